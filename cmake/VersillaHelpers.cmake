@@ -44,7 +44,7 @@ function(versilla_add_test name)
   endif()
   target_compile_definitions(${name} PRIVATE
     VERSILLA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    VERSILLA_CORPUS_DIR="${CMAKE_SOURCE_DIR}/../shared/corpus"
+    VERSILLA_CORPUS_DIR="${CMAKE_SOURCE_DIR}/tests/corpus"
     VERSILLA_DATA_DIR="${VERSILLA_DATA_DIR}"
     VERSILLA_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   add_test(NAME ${name} COMMAND ${name})
