@@ -27,6 +27,10 @@ TForm23::TForm23(QWidget* parent, Prompter& prompter, const std::string& oldText
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setEnabled(false);
     if (readOnly) setFieldColour(Edit1, *readOnly);
+    // Disabled, but the old text must stay readable on the read-only colour.
+    QPalette palette = Edit1->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Active, QPalette::Text));
+    Edit1->setPalette(palette);
     wort = new QLineEdit(toQString(oldText), this);
     wort->setObjectName(QStringLiteral("wort"));
     wort->installEventFilter(this);
