@@ -390,10 +390,9 @@ void AssignmentGridBinding::setMultiSelect(bool on) {
     m_multi = on;
     if (!m_view) return;
     m_view->setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    if (!on && m_model) {
-        m_view->clearSelection();
-        followList(m_model->currentRow());
-    }
+    // Marking starts with no row marked; the current row alone is no mark.
+    m_view->clearSelection();
+    if (!on && m_model) followList(m_model->currentRow());
 }
 
 std::vector<int> AssignmentGridBinding::markedRows() const {
@@ -402,6 +401,17 @@ std::vector<int> AssignmentGridBinding::markedRows() const {
     for (const QModelIndex& index : m_view->selectionModel()->selectedRows()) rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     return rows;
+}
+
+void AssignmentGridBinding::setMarkedRows(const std::vector<int>& rows) {
+    if (!m_multi || !m_view || !m_model || !m_view->selectionModel()) return;
+    QItemSelection marks;
+    for (int row : rows)
+        if (row >= 0 && row < m_model->rowCount())
+            marks.select(m_model->index(row, 0), m_model->index(row, AssignmentModel::ColumnCount - 1));
+    m_syncing = true;
+    m_view->selectionModel()->select(marks, QItemSelectionModel::ClearAndSelect);
+    m_syncing = false;
 }
 
 AssignmentGridBinding* bindAssignmentGrid(QTableView* view, AssignmentModel* model, TDBNavigatorVelk* navigator,

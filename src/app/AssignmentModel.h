@@ -141,6 +141,9 @@ public:
     bool multiSelect() const { return m_multi; }
     /// Marked rows in list order; empty while marking is off.
     std::vector<int> markedRows() const;
+    /// Marks exactly `rows` (list positions) while marking is on; the current
+    /// row stays. Nothing while marking is off.
+    void setMarkedRows(const std::vector<int>& rows);
     /// Sets the column widths from the characters of each column.
     void applyColumnWidths();
     /// When on, a refused save focuses this view on the refused field's column

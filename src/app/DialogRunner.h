@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 class QWidget;
 
@@ -79,6 +80,19 @@ public:
     virtual std::optional<int> chooseHyphenationLanguage(QWidget* /*parent*/, int /*current*/) {
         return std::nullopt;
     }
+
+    // The word table's dialogs. The defaults answer "cancelled".
+
+    /// Beat synchronisation dialog (form 18) with `current` ("QUANTISIER")
+    /// preselected: the grid index 0..3.
+    virtual std::optional<int> chooseQuantisation(QWidget* /*parent*/, int /*current*/) { return std::nullopt; }
+    /// Replace dialog (form 23) for the current row's `oldText` (Windows-1252):
+    /// "&Ersetzen" calls `apply` with the new text and the rule (0..2), which
+    /// says whether the dialog closes; its boxes go through `prompter`.
+    /// `readOnly`: colour of the old text's field.
+    virtual void replaceWord(QWidget* /*parent*/, Prompter& /*prompter*/, const std::string& /*oldText*/,
+                             std::function<bool(const std::string& newText, int rule)> /*apply*/,
+                             std::optional<qint64> /*readOnly*/) {}
 };
 
 } // namespace versilla::app

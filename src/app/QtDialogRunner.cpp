@@ -13,6 +13,8 @@
 #include "app/dialogs/TForm3.h"
 #include "app/dialogs/TForm4.h"
 #include "app/dialogs/TForm15.h"
+#include "app/dialogs/TForm18.h"
+#include "app/dialogs/TForm23.h"
 #include "app/dialogs/TForm6.h"
 #include "player/TMidiOutput.h"
 
@@ -120,6 +122,19 @@ std::optional<int> QtDialogRunner::chooseStartTime(QWidget* parent, Prompter& pr
     TForm4 dialog(parent, currentMs, songLengthMs, prompter, &m_localizer, m_background());
     dialog.exec();
     return dialog.result();
+}
+
+std::optional<int> QtDialogRunner::chooseQuantisation(QWidget* parent, int current) {
+    return TForm18::choose(parent, current, &m_localizer, m_background());
+}
+
+void QtDialogRunner::replaceWord(QWidget* parent, Prompter& prompter, const std::string& oldText,
+                                 std::function<bool(const std::string& newText, int rule)> apply,
+                                 std::optional<qint64> readOnly) {
+    std::optional<QColor> colour;
+    if (readOnly) colour = colourFromInt(*readOnly);
+    TForm23 dialog(parent, prompter, oldText, std::move(apply), &m_localizer, m_background(), colour);
+    dialog.exec();
 }
 
 } // namespace versilla::app

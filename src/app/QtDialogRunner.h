@@ -33,6 +33,10 @@ public:
     std::optional<QString> chooseTextToOpen(QWidget* parent) override;
     std::optional<QString> chooseTextSaveName(QWidget* parent, const QString& current) override;
     std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current) override;
+    std::optional<int> chooseQuantisation(QWidget* parent, int current) override;
+    void replaceWord(QWidget* parent, Prompter& prompter, const std::string& oldText,
+                     std::function<bool(const std::string& newText, int rule)> apply,
+                     std::optional<qint64> readOnly) override;
 
 private:
     const Localizer& m_localizer;

@@ -112,6 +112,7 @@ TForm1::TForm1(Services services)
     buildWindow();
     connectMenu();
     connectSongCommands();
+    connectWordTableCommands();
     m_info = new TForm5(m_localizer, this);
     // The window sees every key before its controls do.
     qApp->installEventFilter(this);
@@ -297,8 +298,8 @@ void TForm1::applySingleTexts() {
     texts.multiselectOnHint = hint("s2_multiselectein");
     texts.multiselectOffCaption = caption("s2_multiselectaus");
     texts.multiselectOffHint = hint("s2_multiselectaus");
-    TabSheet2->s2_multiselect->setText(texts.multiselectOnCaption);
-    TabSheet2->s2_multiselect->setToolTip(texts.multiselectOnHint);
+    TabSheet2->setMultiSelectTexts(texts.multiselectOnCaption, texts.multiselectOnHint, texts.multiselectOffCaption,
+                                   texts.multiselectOffHint);
     texts.undoHint1 = hint("rueckgaengig_hint1");
     texts.undoHint2 = hint("rueckgaengig_hint2");
     texts.copyText = caption("copytext");

@@ -122,6 +122,10 @@ public:
     void s1_stClick();
     /// The song name `s1_spurname` was edited.
     void s1_spurnameChange();
+    /// Replace dialog for the current word (`s2_ersetzen`).
+    void s2_ersetzenClick();
+    /// Beat synchronisation (`s5_synchro`).
+    void s5_synchroClick();
 
     // Tab switching.
     /// Before a switch to tab `index`: false refuses it (1/28 no song, 1/29 playing).
@@ -194,6 +198,7 @@ private:
 
     // Song command helpers (TForm1Song.cpp).
     void connectSongCommands();
+    void connectWordTableCommands();
     void syncWorkspaceSettings();
     /// Shows a command's box and error; false when the command did not run.
     bool report(const song::CommandResult& result);

@@ -51,6 +51,10 @@ bool TForm1::handleKey(QWidget* target, QKeyEvent* key) {
         backgroundColourDialog();
         return true;
     }
+    if (mods == all && key->key() == Qt::Key_U && PageControl1->currentWidget() == TabSheet2 && !m_state.playing) {
+        TabSheet2->replaceUmlautsKey();
+        return true;
+    }
     if ((mods & Qt::ControlModifier) && key->key() == Qt::Key_V) {
         const QMimeData* data = QApplication::clipboard()->mimeData();
         if (!data || !data->hasText() || data->text().isEmpty()) {

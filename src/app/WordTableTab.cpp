@@ -131,6 +131,18 @@ WordTableTab::WordTableTab(QWidget* parent) : QWidget(parent) {
     connect(gridModel, &AssignmentModel::listMarksChanged, this, &WordTableTab::marksChanged);
     connect(gridModel, &AssignmentModel::refused, this, &WordTableTab::focusField);
 
+    connect(s2_neuanlage, &QPushButton::clicked, this, &WordTableTab::s2_neuanlageClick);
+    connect(s2_loeschen, &QPushButton::clicked, this, &WordTableTab::s2_loeschenClick);
+    connect(s2_zs, &QPushButton::clicked, this, &WordTableTab::s2_zsClick);
+    connect(s2_lz, &QPushButton::clicked, this, &WordTableTab::s2_lzClick);
+    connect(s2_alsstartzeit, &QPushButton::clicked, this, &WordTableTab::s2_alsstartzeitClick);
+    connect(s2_multiselect, &QPushButton::clicked, this, &WordTableTab::s2_multiselectClick);
+    connect(s2_kopieren, &QPushButton::clicked, this, &WordTableTab::s2_kopierenClick);
+    connect(s2_verschieben, &QPushButton::clicked, this, &WordTableTab::s2_verschiebenClick);
+    connect(s2_blockloeschen, &QPushButton::clicked, this, &WordTableTab::s2_blockloeschenClick);
+    connect(s2_vomanfang, &QPushButton::clicked, this, &WordTableTab::s2_vomanfangClick);
+    connect(s2_abposition, &QPushButton::clicked, this, &WordTableTab::s2_abpositionClick);
+
     // Every key typed anywhere in the tab passes here first (also the keys of
     // editors the grid opens later).
     qApp->installEventFilter(this);
@@ -296,6 +308,13 @@ bool WordTableTab::handleTabKey(QWidget* target, QKeyEvent* key) {
     const lyrics::AssignmentList* list = gridModel->list();
     const bool defaultKeys = list && list->isEditing() && list->marks().panelDefaultKeys;
 
+    // Del on the grid itself (not in a cell editor) deletes the current row
+    // the way the button does.
+    if (mods == Qt::NoModifier && key->key() == Qt::Key_Delete &&
+        (target == wwDBGrid2 || target == wwDBGrid2->viewport())) {
+        s2_loeschenClick();
+        return true;
+    }
     if (mods == Qt::NoModifier && !inGrid) {
         const int code = key->key();
         if (code == Qt::Key_Return || code == Qt::Key_Enter) {

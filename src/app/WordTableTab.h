@@ -15,6 +15,7 @@ class QTableView;
 
 namespace versilla {
 class Prompter;
+struct Refusal;
 namespace lyrics {
 class AssignmentList;
 }
@@ -57,6 +58,34 @@ public:
     /// Multi-selection of the grid on or off (off unmarks all rows).
     void setMultiSelect(bool on);
 
+    // ---- commands of the tab (WordTableCommands.cpp) --------------------------------
+    /// Captions and hints `s2_multiselect` shows while multi-selection is off
+    /// (switch-on texts) and while it is on (switch-off texts).
+    void setMultiSelectTexts(const QString& onCaption, const QString& onHint, const QString& offCaption,
+                             const QString& offHint);
+    /// Multi-selection on or off with the button's caption and hint.
+    void switchMultiSelect(bool on);
+    bool multiSelectOn() const;
+
+    void s2_neuanlageClick();
+    void s2_loeschenClick();
+    void s2_zsClick();
+    void s2_lzClick();
+    void s2_alsstartzeitClick();
+    void s2_multiselectClick();
+    void s2_kopierenClick();
+    void s2_verschiebenClick();
+    void s2_blockloeschenClick();
+    void s2_vomanfangClick();
+    void s2_abpositionClick();
+    /// Ctrl+Alt+Shift+U: umlauts and "ß" replaced in every row.
+    void replaceUmlautsKey();
+    /// Saves a row in edit state before a command (a refusal is shown). True
+    /// when the command may run.
+    bool saveBeforeCommand();
+    /// Shows a command's box and focuses the field it names.
+    void showMessage(const Refusal& message);
+
     QTableView* wwDBGrid2;
     AssignmentModel* gridModel;      ///< shared with the grid of tab 4
     AssignmentGridBinding* gridBinding;
@@ -95,6 +124,8 @@ signals:
     /// A mark or button state of the list changed: "Eintragen" and
     /// "rückgängig" follow ListMarks::writeUndoEnabled (read it from the list).
     void listMarksChanged();
+    /// "als Startzeit": the playback start time is to become `ms`.
+    void startTimeTaken(int ms);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +143,10 @@ private:
     lyrics::AssignmentList* m_list = nullptr;
     std::function<bool()> m_manualProbe;
     bool m_wordCommandsEnabled = true;
+    QString m_multiOnCaption = QStringLiteral("Multiselect ein");
+    QString m_multiOnHint = QStringLiteral("Schaltet Mehrfachmarkierung ein und aus");
+    QString m_multiOffCaption = QStringLiteral("Multiselect aus");
+    QString m_multiOffHint = QStringLiteral("Schaltet Mehrfachmarkierung ein und aus");
 };
 
 } // namespace versilla::app

@@ -599,12 +599,9 @@ bool AssignmentList::setField(std::string_view field, std::string_view text)
     return ok;
 }
 
-std::optional<Refusal> AssignmentList::post()
+std::optional<Refusal> AssignmentList::checkRow(Row& values) const
 {
-    if (!isEditing())
-        return std::nullopt;
-    Row values = m->buffer;
-    ListMarks& marks = m->marks;
+    const ListMarks& marks = m->marks;
 
     // 1. Trailing blanks do not count; the no-space mark may appear once, last.
     values.text.assign(trimBlanks(values.text));
@@ -631,6 +628,17 @@ std::optional<Refusal> AssignmentList::post()
         return refuse(MessageId{1, 87}, "", kText);
     if (!marks.bulkUpdate && m->context.msToTicks)
         values.gesticks = m->context.msToTicks(values.zeit);
+    return std::nullopt;
+}
+
+std::optional<Refusal> AssignmentList::post()
+{
+    if (!isEditing())
+        return std::nullopt;
+    Row values = m->buffer;
+    ListMarks& marks = m->marks;
+    if (auto refusal = checkRow(values))
+        return refusal;
 
     if (auto st = m->store(values); !st)
         return refuse(MessageId{1, 90}, " " + st.message(), "");

@@ -245,6 +245,12 @@ public:
     /// state. A file error is refused with MessageId{1, 90} and the error text
     /// appended. Not editing: nothing to do, no refusal.
     std::optional<Refusal> post();
+    /// Runs the save rules of post() on `values` without storing anything:
+    /// the refusal post() would give, or none (then `values` holds what would
+    /// be stored: TEXT without trailing blanks and, unless bulkUpdate, GESTICKS
+    /// from ZEIT). Lets a command over many rows check them all before it
+    /// changes the first one.
+    std::optional<Refusal> checkRow(Row& values) const;
     /// Throws the edit away (a new row disappears); newRow cleared,
     /// wordCommandsEnabled set. Not editing: nothing happens.
     void cancel();

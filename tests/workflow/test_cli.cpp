@@ -132,3 +132,44 @@ TEST_F(WorkflowTest, CliLyricsTellsTheFaultsOfADamagedSongAndExitsZero)
     EXPECT_NE(whole.out.find(R"("faults":[],"rows":[{"zeit":1000,)"), std::string::npos) << whole.out;
     EXPECT_EQ(whole.err, "");
 }
+
+TEST_F(WorkflowTest, CliQuantiseSnapsTheLyricsToTheGrid)
+{
+    writeAll(dir / "in.mid", smallSong());
+    // 490, 1010 and 1500 ms are ticks 470, 970 and 1440 at 120 BPM.
+    writeAll(dir / "rows.json", R"([{"zeit":490,"text":"Hal\u00a4"},{"zeit":1010,"text":"lo"},)"
+                                R"({"zeit":1500,"text":"x"}])");
+    const CliRun w = runCli("write " + q(dir / "in.mid") + " " + q(dir / "rows.json") + " -o " + q(dir / "off.mid"), dir);
+    ASSERT_EQ(w.code, 0) << w.err;
+
+    const CliRun r = runCli("quantise " + q(dir / "off.mid") + " --grid achtel -o " + q(dir / "on.mid"), dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "{\"rows\":3,\"moved\":2}\n");
+    core::TMidiFile out(core::PlaybackSetup{nullptr, nullptr, false});
+    out.ReadBytes(readAll(dir / "on.mid"));
+    EXPECT_EQ(lyricsOf(out, 1), (Lyrics{{480, "Hal"}, {960, "lo "}, {1440, "x "}}));
+
+    // Quarters: 480 stays, 960 stays, 1440 stays; nothing moves the second time.
+    const CliRun again = runCli("quantise " + q(dir / "on.mid") + " --grid viertel -o " + q(dir / "on2.mid"), dir);
+    ASSERT_EQ(again.code, 0) << again.err;
+    EXPECT_EQ(again.out, "{\"rows\":3,\"moved\":0}\n");
+}
+
+TEST_F(WorkflowTest, CliQuantiseRefusesAGridFinerThanTheSongAndWritesNothing)
+{
+    Track conductor;
+    conductor.bpm(0, 120).end(40);
+    Track melody;
+    melody.noteOn(0, 1, 60).noteOff(1, 1, 60).lyric(3, "la ").end(40);
+    writeAll(dir / "in.mid", songBytes(1, 3, {conductor, melody}));
+    const bool messagesBuilt = fs::exists(fs::path(VERSILLA_DATA_DIR) / "Messages.dbf");
+
+    const CliRun r = runCli("quantise " + q(dir / "in.mid") + " --grid sechzehntel -o " + q(dir / "out.mid"), dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(messagesBuilt ? "Ticks pro Viertelnote: 3" : "message 1/142"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "out.mid"));
+
+    const CliRun bad = runCli("quantise " + q(dir / "in.mid") + " --grid halbe -o " + q(dir / "out.mid"), dir);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_FALSE(fs::exists(dir / "out.mid"));
+}

@@ -255,12 +255,14 @@ TEST_F(GridTest, MarkedRowsOnlyWhileMultiSelectionIsOn) {
     EXPECT_EQ(view.selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_TRUE(binding->markedRows().empty());
     binding->setMultiSelect(true);
+    // The current row is not marked by switching on: only rows the user marks count.
+    EXPECT_TRUE(binding->markedRows().empty());
     view.selectionModel()->select(model.index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     view.selectionModel()->select(model.index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    EXPECT_EQ(binding->markedRows(), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(binding->markedRows(), (std::vector<int>{1, 3}));
     // Moving the cursor keeps the marks.
     ASSERT_TRUE(model.moveTo(2));
-    EXPECT_EQ(binding->markedRows(), (std::vector<int>{0, 1, 3}));
+    EXPECT_EQ(binding->markedRows(), (std::vector<int>{1, 3}));
     binding->setMultiSelect(false);
     EXPECT_TRUE(binding->markedRows().empty());
     EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);

@@ -85,6 +85,28 @@ public:
         songLength = songLengthMs;
         return startTime;
     }
+
+    // Word table dialogs. The replace dialog presses "&Ersetzen" once per entry
+    // of `replacePresses` (new text, rule) until the apply call closes it.
+    std::optional<int> quantisation;
+    int quantisationCalls = 0, quantisationCurrent = -1;
+    std::vector<std::pair<std::string, int>> replacePresses;
+    int replaceCalls = 0;
+    std::string replaceOldText;
+    bool replaceClosed = false;
+    std::optional<int> chooseQuantisation(QWidget*, int current) override {
+        ++quantisationCalls;
+        quantisationCurrent = current;
+        return quantisation;
+    }
+    void replaceWord(QWidget*, Prompter&, const std::string& oldText,
+                     std::function<bool(const std::string&, int)> apply, std::optional<qint64>) override {
+        ++replaceCalls;
+        replaceOldText = oldText;
+        replaceClosed = false;
+        for (const auto& [text, rule] : replacePresses)
+            if ((replaceClosed = apply(text, rule))) break;
+    }
 };
 
 /// A temporary copy of the built data folder, with helpers to change its tables

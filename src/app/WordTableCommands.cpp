@@ -1,0 +1,149 @@
+// The commands of the word table: clicks into calls of the list's operations,
+// their refusals into boxes, and the marks of the grid kept across them.
+#include "app/WordTableTab.h"
+
+#include "app/Text.h"
+#include "core/Prompter.h"
+#include "lyrics/AssignmentList.h"
+#include "lyrics/SearchReplace.h"
+#include "lyrics/WordCommands.h"
+
+#include <QPushButton>
+
+namespace versilla::app {
+
+namespace {
+
+/// The number in a numeric field as typed; empty (or unreadable) counts as 0.
+qint64 fieldValue(const QLineEdit* field) {
+    const QString text = field->text().trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+void WordTableTab::setMultiSelectTexts(const QString& onCaption, const QString& onHint, const QString& offCaption,
+                                       const QString& offHint) {
+    m_multiOnCaption = onCaption;
+    m_multiOnHint = onHint;
+    m_multiOffCaption = offCaption;
+    m_multiOffHint = offHint;
+    const bool on = multiSelectOn();
+    s2_multiselect->setText(on ? m_multiOffCaption : m_multiOnCaption);
+    s2_multiselect->setToolTip(on ? m_multiOffHint : m_multiOnHint);
+}
+
+void WordTableTab::switchMultiSelect(bool on) {
+    setMultiSelect(on);
+    s2_multiselect->setText(on ? m_multiOffCaption : m_multiOnCaption);
+    s2_multiselect->setToolTip(on ? m_multiOffHint : m_multiOnHint);
+}
+
+bool WordTableTab::multiSelectOn() const { return gridBinding->multiSelect(); }
+
+bool WordTableTab::saveBeforeCommand() {
+    lyrics::AssignmentList* list = gridModel->list();
+    if (!list || !gridModel->prompter()) return false;
+    return !list->isEditing() || gridModel->post();
+}
+
+void WordTableTab::showMessage(const Refusal& message) {
+    if (Prompter* prompter = gridModel->prompter()) showRefusal(*prompter, message);
+    if (message.focusField == "s2_schiebenzeit")
+        s2_schiebenzeit->setFocus(Qt::OtherFocusReason);
+    else if (!message.focusField.empty())
+        focusField(QString::fromStdString(message.focusField));
+}
+
+// ---- current row ------------------------------------------------------------------------
+
+void WordTableTab::s2_neuanlageClick() {
+    if (!saveBeforeCommand()) return;
+    if (lyrics::newWord(*gridModel->list())) recordFields[0]->setFocus(Qt::OtherFocusReason);
+}
+
+void WordTableTab::s2_loeschenClick() {
+    lyrics::AssignmentList* list = gridModel->list();
+    if (!list || !gridModel->prompter()) return;
+    const lyrics::WordCommandResult result = lyrics::deleteWord(*list, *gridModel->prompter(), multiSelectOn());
+    if (result.message) showMessage(*result.message);
+}
+
+void WordTableTab::s2_zsClick() {
+    if (lyrics::AssignmentList* list = gridModel->list()) lyrics::lineChange(*list);
+}
+
+void WordTableTab::s2_lzClick() {
+    lyrics::AssignmentList* list = gridModel->list();
+    if (!list) return;
+    const lyrics::WordCommandResult result = lyrics::noSpace(*list);
+    if (result.message) showMessage(*result.message);
+}
+
+void WordTableTab::s2_alsstartzeitClick() {
+    const lyrics::AssignmentList* list = gridModel->list();
+    if (!list || list->currentPosition() < 0) return;
+    emit startTimeTaken(list->editRow().zeit);
+}
+
+void WordTableTab::s2_multiselectClick() { switchMultiSelect(!multiSelectOn()); }
+
+// ---- marked rows ----------------------------------------------------------------------------
+
+void WordTableTab::s2_kopierenClick() {
+    if (!saveBeforeCommand()) return;
+    lyrics::AssignmentList& list = *gridModel->list();
+    const std::vector<std::uint32_t> marked = lyrics::recNosAt(list, gridBinding->markedRows());
+    const lyrics::WordCommandResult result =
+        lyrics::copyRows(list, gridBinding->markedRows(), fieldValue(s2_zielzeit));
+    // The views were reset: mark the same rows again.
+    gridBinding->setMarkedRows(lyrics::positionsOf(list, marked));
+    if (result.message) showMessage(*result.message);
+}
+
+void WordTableTab::s2_verschiebenClick() {
+    if (!saveBeforeCommand()) return;
+    lyrics::AssignmentList& list = *gridModel->list();
+    const std::vector<std::uint32_t> marked = lyrics::recNosAt(list, gridBinding->markedRows());
+    const lyrics::WordCommandResult result =
+        lyrics::moveRows(list, gridBinding->markedRows(), fieldValue(s2_schiebenzeit));
+    gridBinding->setMarkedRows(lyrics::positionsOf(list, marked));
+    if (result.message) showMessage(*result.message);
+}
+
+void WordTableTab::s2_blockloeschenClick() {
+    if (!saveBeforeCommand()) return;
+    const lyrics::WordCommandResult result =
+        lyrics::deleteRows(*gridModel->list(), gridBinding->markedRows(), *gridModel->prompter());
+    if (result.done) switchMultiSelect(false);
+    if (result.message) showMessage(*result.message);
+}
+
+// ---- search -------------------------------------------------------------------------------
+
+void WordTableTab::s2_vomanfangClick() {
+    if (!saveBeforeCommand()) return;
+    switchMultiSelect(false);
+    const lyrics::WordCommandResult result =
+        lyrics::findWord(*gridModel->list(), fromQString(s2_suchwort->text()), lyrics::SearchFrom::Start);
+    if (result.message) showMessage(*result.message);
+}
+
+void WordTableTab::s2_abpositionClick() {
+    if (!saveBeforeCommand()) return;
+    switchMultiSelect(false);
+    const lyrics::WordCommandResult result =
+        lyrics::findWord(*gridModel->list(), fromQString(s2_suchwort->text()), lyrics::SearchFrom::AfterCurrent);
+    if (result.message) showMessage(*result.message);
+}
+
+void WordTableTab::replaceUmlautsKey() {
+    if (!saveBeforeCommand()) return;
+    const lyrics::ReplaceResult result = lyrics::replaceUmlauts(*gridModel->list(), *gridModel->prompter());
+    if (result.message) showMessage(*result.message);
+}
+
+} // namespace versilla::app
