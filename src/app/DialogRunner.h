@@ -1,4 +1,7 @@
 #pragma once
+#include "staff/StaffEditing.h"
+#include "staff/StaffEditor.h"
+
 #include <QString>
 
 #include <functional>
@@ -77,6 +80,15 @@ public:
     /// Hyphenation language dialog (form 15) with `current` ("SPRACHE")
     /// preselected: 0 German, 1 English.
     virtual std::optional<int> chooseHyphenationLanguage(QWidget* /*parent*/, int /*current*/) {
+        return std::nullopt;
+    }
+
+    /// Word dialog of the staff view (form 16) in `mode`, filled from
+    /// `initial`; its refusals and the delete question go through `prompter`.
+    /// The accepted entry (an empty word in edit mode: delete), or nullopt when
+    /// cancelled. The default answers "cancelled".
+    virtual std::optional<staff::WordEntry> editWord(QWidget* /*parent*/, Prompter& /*prompter*/,
+                                                     staff::WordMode /*mode*/, const staff::WordEntry& /*initial*/) {
         return std::nullopt;
     }
 };
