@@ -95,6 +95,8 @@ public:
     /// The tab became the active page: with `refresh` the snapshot is taken
     /// again and the staff drawn from the start.
     void enterTab(bool refresh);
+    /// Takes the row snapshot the staff draws: exactly the rows of the list.
+    void takeSnapshot();
 
     QLabel* lyricLabel(int slot) const { return m_lyrics[static_cast<std::size_t>(slot - 1)]; }
     QWidget* noteShape(int slot) const;

@@ -185,10 +185,19 @@ void StaffTab::s6_autoClick() {
 
 void StaffTab::enterTab(bool refresh) {
     if (refresh && m_workspace) {
-        m_workspace->list().takeSnapshot(m_workspace->rowSnapshot(), lyrics::SnapshotMode::Other);
+        takeSnapshot();
         draw(staff::kToStart);
         m_workspace->list().marks().staffRefresh = false;
     }
+}
+
+void StaffTab::takeSnapshot() {
+    if (!m_workspace) return;
+    // Exactly the rows of the list: entries a longer earlier list left at the
+    // end of the snapshot would be drawn (and reassigned) as syllables the list
+    // no longer holds.
+    m_workspace->rowSnapshot().clear();
+    m_workspace->list().takeSnapshot(m_workspace->rowSnapshot(), lyrics::SnapshotMode::Other);
 }
 
 } // namespace versilla::app

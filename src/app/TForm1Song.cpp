@@ -268,7 +268,7 @@ void TForm1::afterUndo() {
     Panel1->s1_tempoauswahl->setEnabled(true);
     if (PageControl1->currentIndex() == kStaffTab) {
         // The staff shown takes the restored rows at once.
-        m_workspace->list().takeSnapshot(m_workspace->rowSnapshot(), lyrics::SnapshotMode::Other);
+        TabSheet6->takeSnapshot();
         TabSheet6->draw(staff::kRedraw);
         m_workspace->list().marks().staffRefresh = false;
     }

@@ -78,7 +78,9 @@ TForm16::TForm16(QWidget* parent, Prompter& prompter, staff::WordMode mode, cons
     y += line + 10;
     anzahl->setGeometry(8, y, w - 70, 22);
     mehrfach->setGeometry(8 + w - 64, y, 64, 22);
-    y += 34;
+    // The buttons sit at the bottom of the designed height (or below the fields when they need more).
+    growTo(width(), y + 34 + 25 + 8);
+    y = height() - 25 - 8;
     speichern->setGeometry(8, y, 100, 25);
     abbrechen->setGeometry(8 + w - 100, y, 100, 25);
     wort->setFocus();

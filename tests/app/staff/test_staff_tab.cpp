@@ -83,6 +83,15 @@ TEST_F(StaffTabTest, EnteringTheTabShowsTheNotesWithTheirSyllables) {
     EXPECT_TRUE(staffTab().s6_seitevor->isEnabled());
 }
 
+TEST_F(StaffTabTest, ASyllableGoneFromTheListIsGoneFromTheStaff) {
+    ASSERT_TRUE(ws().list().removeAt(2));
+    userSwitch(1);
+    userSwitch(4);
+    EXPECT_EQ(ws().rowSnapshot().size(), 2u);
+    EXPECT_TRUE(lyric(2)->isVisibleTo(&staffTab()));
+    EXPECT_FALSE(lyric(3)->isVisibleTo(&staffTab()));
+}
+
 TEST_F(StaffTabTest, DraggingASyllableOneEighthRightMakesItOneEighthLater) {
     drag(lyric(2), 40, 0);
     EXPECT_EQ(ws().list().row(1).gesticks, 1200);
