@@ -16,9 +16,9 @@ constexpr int kSystemSwitchDistance = 150;
 constexpr int kSystemBoundary = 270;
 constexpr int kLastLeft = 699;          // a label's left edge stays below this
 
-Refusal refused(int number, std::string append, std::string focus) {
+Refusal refused(MessageId message, std::string append, std::string focus) {
     Refusal r;
-    r.message = MessageId{16, number};
+    r.message = message;
     r.appendText = std::move(append);
     r.focusField = std::move(focus);
     r.icon = PromptIcon::Error;
@@ -72,7 +72,7 @@ SyllableButton appendNoSpaceMark(std::string_view word) {
     } else if (word.back() != lyrics::kNoSpace && word.back() != lyrics::kLineBreak) {
         out.word += lyrics::kNoSpace;
     } else {
-        out.refusal = refused(7, kNoSpaceAppend, "wort");
+        out.refusal = refused(MessageId{16, 7}, kNoSpaceAppend, "wort");
     }
     return out;
 }
@@ -106,14 +106,14 @@ WordCheck checkWord(std::string_view word, std::string_view mehrfach, WordMode m
             check.verdict = WordVerdict::AskDelete;
             return check;
         }
-        return refuse(refused(1, {}, "wort"));
+        return refuse(refused(MessageId{16, 1}, {}, "wort"));
     }
-    if (w.size() == 1 && w[0] == lyrics::kNoSpace) return refuse(refused(3, kNoSpaceAppend, "wort"));
-    if (marks >= 2) return refuse(refused(4, kNoSpaceAppend, "wort"));
-    if (marks == 1 && w.back() != lyrics::kNoSpace) return refuse(refused(5, kNoSpaceAppend, "wort"));
-    if (noteCountOf(mehrfach) <= 0) return refuse(refused(6, {}, "mehrfach"));
+    if (w.size() == 1 && w[0] == lyrics::kNoSpace) return refuse(refused(MessageId{16, 3}, kNoSpaceAppend, "wort"));
+    if (marks >= 2) return refuse(refused(MessageId{16, 4}, kNoSpaceAppend, "wort"));
+    if (marks == 1 && w.back() != lyrics::kNoSpace) return refuse(refused(MessageId{16, 5}, kNoSpaceAppend, "wort"));
+    if (noteCountOf(mehrfach) <= 0) return refuse(refused(MessageId{16, 6}, {}, "mehrfach"));
     if (w.find(lyrics::kLineBreak) != std::string::npos && w.size() >= 2)
-        return refuse(refused(8, kLineBreakAppend, "wort"));
+        return refuse(refused(MessageId{16, 8}, kLineBreakAppend, "wort"));
     return check;
 }
 

@@ -153,6 +153,22 @@ TEST(StaffPlacement, SyllablesAndNotesSitWhereTheirTicksAre) {
     EXPECT_EQ(out.hideSharpsUpTo, 1);
 }
 
+TEST(StaffPlacement, ASongWithoutWholeEighthsStillPlaces) {
+    // A division of 1 gives 0 ticks per eighth; the staff counts one tick per eighth then.
+    EXPECT_EQ(staff::xOfTick(5, 0, 0), 60 + 5 * 40);
+    Page page;
+    page.rows = {row(3, "a")};
+    staff::StaffInput in = page.input(10);
+    in.ticksPerEighth = 0;
+    ViewState view;
+    const PageLayout out = staff::draw(view, staff::kToStart, in);
+    ASSERT_EQ(out.lyrics.size(), 1u);
+    EXPECT_EQ(out.lyrics[0].left, 180);
+    const staff::CursorStep step = staff::cursorUpdate(view, 20, 0, true);
+    EXPECT_EQ(step.top, 167);
+    EXPECT_EQ(step.left, 60 + 4 * 40);
+}
+
 TEST(StaffPlacement, APageShowsAtMost64OfEachKind) {
     Page page;
     for (int i = 0; i < 70; ++i) {
