@@ -1,4 +1,7 @@
 #pragma once
+#include "staff/StaffEditing.h"
+#include "staff/StaffEditor.h"
+
 #include <QString>
 
 #include <functional>
@@ -93,6 +96,14 @@ public:
     virtual void replaceWord(QWidget* /*parent*/, Prompter& /*prompter*/, const std::string& /*oldText*/,
                              std::function<bool(const std::string& newText, int rule)> /*apply*/,
                              std::optional<qint64> /*readOnly*/) {}
+    /// Word dialog of the staff view (form 16) in `mode`, filled from
+    /// `initial`; its refusals and the delete question go through `prompter`.
+    /// The accepted entry (an empty word in edit mode: delete), or nullopt when
+    /// cancelled. The default answers "cancelled".
+    virtual std::optional<staff::WordEntry> editWord(QWidget* /*parent*/, Prompter& /*prompter*/,
+                                                     staff::WordMode /*mode*/, const staff::WordEntry& /*initial*/) {
+        return std::nullopt;
+    }
 };
 
 } // namespace versilla::app

@@ -15,6 +15,7 @@
 #include "app/dialogs/TForm15.h"
 #include "app/dialogs/TForm18.h"
 #include "app/dialogs/TForm23.h"
+#include "app/dialogs/TForm16.h"
 #include "app/dialogs/TForm6.h"
 #include "player/TMidiOutput.h"
 
@@ -103,6 +104,13 @@ std::optional<QString> QtDialogRunner::chooseTextSaveName(QWidget* parent, const
 
 std::optional<int> QtDialogRunner::chooseHyphenationLanguage(QWidget* parent, int current) {
     return TForm15::choose(parent, current, &m_localizer, m_background());
+}
+
+std::optional<staff::WordEntry> QtDialogRunner::editWord(QWidget* parent, Prompter& prompter, staff::WordMode mode,
+                                                        const staff::WordEntry& initial) {
+    TForm16 dialog(parent, prompter, mode, initial, &m_localizer, m_background());
+    dialog.exec();
+    return dialog.result();
 }
 
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,

@@ -37,6 +37,8 @@ public:
     void replaceWord(QWidget* parent, Prompter& prompter, const std::string& oldText,
                      std::function<bool(const std::string& newText, int rule)> apply,
                      std::optional<qint64> readOnly) override;
+    std::optional<staff::WordEntry> editWord(QWidget* parent, Prompter& prompter, staff::WordMode mode,
+                                             const staff::WordEntry& initial) override;
 
 private:
     const Localizer& m_localizer;

@@ -1,9 +1,17 @@
 #include "app/StaffTab.h"
 
+#include "app/PageControl.h"
+#include "app/PlayerPanel.h"
+#include "app/TForm1.h"
+#include "app/Text.h"
 #include "app/Widgets.h"
+#include "song/TempoList.h"
+#include "song/Workspace.h"
 
 #include <QComboBox>
 #include <QPainter>
+#include <QSignalBlocker>
+#include <QTimer>
 
 namespace versilla::app {
 
@@ -97,6 +105,29 @@ StaffTab::StaffTab(QWidget* parent) : QWidget(parent) {
                                              "Stelle über Linie: Wort neu"),
                               8, 335, 738, 30);
     s6_hilfetext->setWordWrap(true);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &QTimer::timeout, this, &StaffTab::Timer1Timer);
+    connect(s6_abAnfang, &QPushButton::clicked, this, [this] {
+        Timer1->stop();
+        draw(staff::kToStart);
+    });
+    connect(s6_zumEnde, &QPushButton::clicked, this, [this] {
+        Timer1->stop();
+        draw(staff::kToEnd);
+    });
+    const std::pair<QPushButton*, int> repeating[] = {{s6_zeilevor, staff::kSystemForward},
+                                                      {s6_zeilerueck, staff::kSystemBack},
+                                                      {s6_seitevor, staff::kPageForward},
+                                                      {s6_seiterueck, staff::kPageBack}};
+    for (const auto& [button, command] : repeating) {
+        connect(button, &QPushButton::pressed, this, [this, command = command] { pagingPressed(command); });
+        connect(button, &QPushButton::released, this, &StaffTab::pagingReleased);
+    }
+    connect(s6_oktave, &QComboBox::currentIndexChanged, this, &StaffTab::s6_oktaveChange);
+    connect(s6_auto, &QPushButton::clicked, this, &StaffTab::s6_autoClick);
+    s6_panel->installEventFilter(this);
 }
 
 void StaffTab::createSlots() {
@@ -107,6 +138,8 @@ void StaffTab::createSlots() {
         lyric->setObjectName(QStringLiteral("s6_lyric%1").arg(n));
         lyric->setFont(arial);
         lyric->move(0, 0);
+        lyric->setAutoFillBackground(true);
+        lyric->installEventFilter(this);
         lyric->hide();
         m_lyrics[static_cast<std::size_t>(n - 1)] = lyric;
 
@@ -133,6 +166,174 @@ void StaffTab::freeSlots() {
         m_notes[i] = nullptr;
         m_sharps[i] = nullptr;
     }
+}
+
+TForm1* StaffTab::host() const {
+    return qobject_cast<TForm1*>(window());
+}
+
+bool StaffTab::playing() const {
+    const TForm1* form = host();
+    return form && const_cast<TForm1*>(form)->state().playing;
+}
+
+QWidget* StaffTab::noteShape(int slot) const {
+    return m_notes[static_cast<std::size_t>(slot - 1)];
+}
+
+staff::StaffInput StaffTab::input() const {
+    staff::StaffInput in;
+    in.playing = playing();
+    in.panelColour = colourToInt(s6_panel->palette().color(QPalette::Window));
+    if (TForm1* form = host()) in.themeMode = form->state().themeMode;
+    if (m_workspace) {
+        in.notes = &m_workspace->melodyNotes();
+        in.rows = &m_workspace->rowSnapshot();
+        in.ticksPerEighth = m_workspace->facts().ticksPerEighth;
+        in.eighthCount = m_workspace->facts().eighthCount;
+        in.startTick = song::msToTicks(m_workspace->tempoList(), m_workspace->startTimeMs());
+    }
+    return in;
+}
+
+void StaffTab::resetView() {
+    Timer1->stop();
+    m_view = staff::freshView();
+    const QSignalBlocker block(s6_oktave);
+    s6_oktave->setCurrentIndex(1);
+}
+
+void StaffTab::draw(int command) {
+    if (!hasSlots()) return;
+    const staff::StaffInput in = input();
+    staff::PageLayout layout = staff::draw(m_view, command, in);
+    place(layout);
+    if (layout.placed) m_layout = std::move(layout);
+    else if (layout.paging || layout.hideLyricsUpTo > 0) m_layout = staff::PageLayout{};
+}
+
+void StaffTab::place(const staff::PageLayout& layout) {
+    const auto hide = [](QWidget* w) {
+        w->hide();
+        w->move(0, 0);
+    };
+    const auto hideRange = [&](auto& controls, std::size_t from, int upTo) {
+        for (std::size_t i = from; i < static_cast<std::size_t>(std::min(upTo, staff::kSlotsPerKind)); ++i)
+            hide(controls[i]);
+    };
+    if (layout.placed) {
+        s6_achtel1->setText(QString::number(layout.achtel1));
+        s6_achtel2->setText(QString::number(layout.achtel2));
+        for (const staff::LyricSlot& slot : layout.lyrics) {
+            QLabel* label = m_lyrics[static_cast<std::size_t>(slot.slot - 1)];
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::Window, colourFromInt(slot.background));
+            palette.setColor(QPalette::WindowText, colourFromInt(slot.textColour));
+            label->setPalette(palette);
+            label->setText(toQString(slot.text));
+            QString hint = toQString(slot.hint);
+            hint.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            label->setToolTip(hint);
+            label->adjustSize();
+            label->move(slot.left, slot.top);
+            label->show();
+        }
+        for (const staff::ShapeSlot& slot : layout.notes) {
+            NoteShape* note = m_notes[static_cast<std::size_t>(slot.slot - 1)];
+            note->move(slot.left, slot.top);
+            note->show();
+            note->raise();
+        }
+        for (const staff::ShapeSlot& slot : layout.sharps) {
+            QLabel* sharp = m_sharps[static_cast<std::size_t>(slot.slot - 1)];
+            sharp->adjustSize();
+            sharp->move(slot.left, slot.top);
+            sharp->show();
+            sharp->raise();
+        }
+    }
+    hideRange(m_lyrics, layout.lyrics.size(), layout.hideLyricsUpTo);
+    hideRange(m_notes, layout.notes.size(), layout.hideNotesUpTo);
+    hideRange(m_sharps, layout.sharps.size(), layout.hideSharpsUpTo);
+
+    if (layout.backEnabled)
+        for (QPushButton* b : {s6_abAnfang, s6_seiterueck, s6_zeilerueck}) b->setEnabled(*layout.backEnabled);
+    if (layout.forwardEnabled)
+        for (QPushButton* b : {s6_zeilevor, s6_seitevor, s6_zumEnde}) b->setEnabled(*layout.forwardEnabled);
+    if (layout.paging) {
+        if (TForm1* form = host()) {
+            form->Panel2->s1_weiter->setEnabled(false);
+            if (form->Panel2->s1_abspielen->isEnabled()) s6_taktzeiger->hide();
+        }
+    }
+    if (s6_taktzeiger->isVisible()) s6_taktzeiger->raise();
+}
+
+void StaffTab::pagingPressed(int command) {
+    m_stepCommand = command;
+    m_repeated = false;
+    Timer1->start(500);
+}
+
+void StaffTab::Timer1Timer() {
+    m_repeated = true;
+    draw(m_stepCommand);
+    Timer1->start(100);
+}
+
+void StaffTab::pagingReleased() {
+    Timer1->stop();
+    if (!m_repeated) draw(m_stepCommand);
+}
+
+void StaffTab::applyOctaveShiftToMelody() {
+    if (!m_workspace || m_view.octaveShift == 0) return;
+    song::MelodyNoteList notes = m_workspace->melodyNotes();
+    staff::shiftOctave(notes, 12 * m_view.octaveShift);
+    m_workspace->setMelodyNotes(std::move(notes));
+}
+
+void StaffTab::s6_oktaveChange(int index) {
+    TForm1* form = host();
+    if (!m_workspace || !form || form->PageControl1->currentWidget() != this) return;
+    const int shift = staff::octaveOfItem(index);
+    song::MelodyNoteList notes = m_workspace->melodyNotes();
+    staff::shiftOctave(notes, 12 * (shift - m_view.octaveShift));
+    m_workspace->setMelodyNotes(std::move(notes));
+    m_view.octaveShift = shift;
+    draw(staff::kRedraw);
+}
+
+void StaffTab::playbackStarting(int startTick) {
+    m_view.usedLyrics = m_view.usedNotes = m_view.usedSharps = staff::kSlotsPerKind;
+    m_view.cursorPage = 1;
+    if (startTick > 0 && hasSlots()) {
+        for (std::size_t i = 0; i < 64; ++i) {
+            for (QWidget* w : {static_cast<QWidget*>(m_lyrics[i]), static_cast<QWidget*>(m_notes[i]),
+                               static_cast<QWidget*>(m_sharps[i])}) {
+                w->hide();
+                w->move(0, 0);
+            }
+        }
+        s6_panel->repaint();
+    }
+}
+
+void StaffTab::playCursorUpdate(int playTick, bool soundOn) {
+    const int perEighth = m_workspace ? m_workspace->facts().ticksPerEighth : 1;
+    const staff::CursorStep step = staff::cursorUpdate(m_view, playTick, perEighth, soundOn);
+    if (step.pageForward) draw(staff::kPageForward);
+    if (step.move) {
+        s6_taktzeiger->move(step.left, step.top);
+        s6_taktzeiger->raise();
+    }
+    if (TForm1* form = host()) form->Panel2->s1_stopp->setEnabled(true);
+}
+
+int StaffTab::slotOf(QObject* label) const {
+    for (std::size_t i = 0; i < m_lyrics.size(); ++i)
+        if (m_lyrics[i] == label) return static_cast<int>(i) + 1;
+    return 0;
 }
 
 } // namespace versilla::app

@@ -223,8 +223,7 @@ void TForm1::afterOpen() {
     TabSheet4->loadFromSong(m_karaoke.list(), false);
 
     // Staff view back to its first page and no octave shift.
-    if (const int zero = TabSheet6->s6_oktave->findText(QStringLiteral("0"), Qt::MatchContains); zero >= 0)
-        TabSheet6->s6_oktave->setCurrentIndex(zero);
+    TabSheet6->resetView();
     // Multiselect off.
     TabSheet2->setMultiSelect(false);
     TabSheet2->s2_multiselect->setText(texts.multiselectOnCaption);
@@ -257,6 +256,7 @@ void TForm1::afterWrite() {
     mirrorListMarks();
     if (m_workspace->facts().format == 0) Panel1->s1_spurname->setFocus();
     if (TabSheet5->s5_abbrechen->isEnabled()) TabSheet5->s5_abbrechen->click();
+    if (PageControl1->currentIndex() == kStaffTab) TabSheet6->draw(staff::kRedraw);
     QTextCursor cursor = TabSheet5->s5_text->textCursor();
     cursor.clearSelection();
     TabSheet5->s5_text->setTextCursor(cursor);
@@ -281,7 +281,8 @@ void TForm1::afterUndo() {
     Panel1->s1_tempoauswahl->setEnabled(true);
     if (PageControl1->currentIndex() == kStaffTab) {
         // The staff shown takes the restored rows at once.
-        m_workspace->list().takeSnapshot(m_workspace->rowSnapshot(), lyrics::SnapshotMode::Other);
+        TabSheet6->takeSnapshot();
+        TabSheet6->draw(staff::kRedraw);
         m_workspace->list().marks().staffRefresh = false;
     }
     mirrorListMarks();

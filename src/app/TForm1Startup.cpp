@@ -82,6 +82,9 @@ bool TForm1::startUp() {
     TabSheet2->bind(m_workspace->list(), *m_prompter);
     TabSheet4->setWorkspace(m_workspace.get());
     TabSheet5->setWorkspace(m_workspace.get());
+    TabSheet6->setWorkspace(m_workspace.get());
+    // The rebuilt melody notes take the staff's octave shift before tab 5 shows them.
+    connect(TabSheet5, &AssignmentTab::autoAssignFinishing, TabSheet6, &StaffTab::applyOctaveShiftToMelody);
     TabSheet2->bind(m_workspace->list(), *m_prompter);
 
     // 5: the old assignment list and its index go.

@@ -119,11 +119,8 @@ void TForm1::PageControl1Change(int index) {
         enterAssignmentTab();
         break;
     case kStaffTab:
-        if (m_workspace->list().marks().staffRefresh) {
-            // The staff works on a fresh snapshot of the list.
-            m_workspace->list().takeSnapshot(m_workspace->rowSnapshot(), lyrics::SnapshotMode::Other);
-            m_workspace->list().marks().staffRefresh = false;
-        }
+        // The staff works on a fresh snapshot of the list, shown from the start.
+        TabSheet6->enterTab(m_workspace->list().marks().staffRefresh);
         if (Panel2->s1_abspielen->isEnabled()) TabSheet6->s6_taktzeiger->move(60, 13);
         TabSheet6->s6_taktzeiger->hide();
         break;

@@ -69,6 +69,15 @@ public:
         return hyphenationLanguage;
     }
 
+    // Word dialog of the staff view: the answer to give and every call with its mode and filling.
+    std::optional<staff::WordEntry> word;
+    std::vector<std::pair<staff::WordMode, staff::WordEntry>> wordCalls;
+    std::optional<staff::WordEntry> editWord(QWidget*, Prompter&, staff::WordMode mode,
+                                             const staff::WordEntry& initial) override {
+        wordCalls.emplace_back(mode, initial);
+        return word;
+    }
+
     std::optional<int> tempo, startTime;
     int tempoCalls = 0, startTimeCalls = 0;
     int tempoCurrent = 0, startTimeCurrent = 0, songLength = 0;
