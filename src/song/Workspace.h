@@ -2,6 +2,7 @@
 #include "core/Prompter.h"
 #include "lyrics/AssignmentList.h"
 #include "song/LyricImport.h"
+#include "song/MelodySuggestion.h"
 #include "song/SongScan.h"
 #include "song/TempoList.h"
 #include "song/WorkingCopies.h"
@@ -92,6 +93,16 @@ public:
     virtual std::optional<std::string> chooseSaveName(const std::string& folder, const std::string& proposedName) = 0;
 };
 
+/// Asked while a song is opened and no melody channel is chosen ("MELODIE"
+/// blank). The window shows the melody channel dialog; tests answer from a script.
+class MelodyChannelChooser {
+public:
+    virtual ~MelodyChannelChooser() = default;
+    /// The channel (1..16) the user chose for the song, with `suggestion`
+    /// preselected; none when the user cancelled (the channel stays not chosen).
+    virtual std::optional<std::int32_t> chooseMelodyChannel(const MelodySuggestion& suggestion) = 0;
+};
+
 /// How a command ended.
 enum class Outcome {
     Done,      ///< the command ran (the state changed as documented)
@@ -142,6 +153,9 @@ public:
     void setSettings(const WorkspaceSettings& settings) { m_settings = settings; }
     const WorkspaceSettings& settings() const { return m_settings; }
     void setObserver(WorkspaceObserver* observer) { m_observer = observer; }
+    /// Who is asked for the melody channel when a song is opened with none
+    /// chosen (null: nobody, the song opens without melody notes).
+    void setMelodyChannelChooser(MelodyChannelChooser* chooser) { m_melodyChooser = chooser; }
 
     // ---- commands -------------------------------------------------------------
 
@@ -162,6 +176,10 @@ public:
     /// changed, lyrics written, song unsaved and continue-allowed cleared; staff
     /// refresh set; "Eintragen"/"rückgängig" disabled, undo hint
     /// kUndoHintAfterOpen. Without melody notes `message` is 1/20 (warning).
+    /// With "MELODIE" blank and a channel the song suggests
+    /// (suggestMelodyChannel), the melody channel chooser is asked once before the
+    /// melody notes are collected; its choice becomes the workspace's "MELODIE"
+    /// (the caller stores it as the setting).
     /// busy(" 5text2", true) ... idle() around it.
     /// The caller then: shows facts and window caption (", Midifile: " + path),
     /// tab 1, fills the panes, resets the text tabs, loads the song's lyrics
@@ -174,7 +192,11 @@ public:
     void songNameChanged(std::string name);
 
     /// Writing the lyrics into the song ("Eintragen"). Refused with 1/4 or 1/5
-    /// (information) when there is no text track. Otherwise busy(" 5text1",
+    /// (information) when there is no text track. With "TEXTSPUR" blank, a song
+    /// of several tracks takes the track of the melody channel ("MELODIE"); the
+    /// first such writing after opening hands back 1/110 (information, the
+    /// channel appended) to say so; with neither chosen, or no track with notes of
+    /// the melody channel, it is refused with 1/4. Otherwise busy(" 5text1",
     /// true); copyright notices put back (setting "COPYRIGHT"); the song written
     /// to "Sylo2.dbf", rotated into "Sylo1.dbf" (previous copy "Sylo3.dbf") and
     /// read back; tempo list, time signatures, end tick, length and name rebuilt;
@@ -268,6 +290,7 @@ public:
 
 private:
     CommandResult writeLyricsImpl(bool copyrightSetting);
+    void askMelodyChannel();
     void deriveTempoFacts();
     void rebuildFromSong(bool undoMode);
     std::optional<Refusal> appendImported(const ImportRow& row);
@@ -288,6 +311,8 @@ private:
     const char* m_undoHint = kUndoHintAfterOpen;
     std::int32_t m_startTimeMs = 0;
     std::int32_t m_textTrack = -1; // of the last writing
+    MelodyChannelChooser* m_melodyChooser = nullptr;
+    bool m_melodyTrackToldSinceOpen = false; // 1/110 given for this song
 
     TempoList m_tempoList;
     TempoList m_tempoAsRead;
