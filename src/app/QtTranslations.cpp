@@ -38,16 +38,19 @@ constexpr const char* kButtonContext = "QPlatformTheme";
 
 QString boxButtonObject(QMessageBox::StandardButton button) {
     for (const ButtonRow& row : kButtons)
-        if (row.button == button) return QString::fromLatin1(row.object);
+        if (row.button == button)
+            return QString::fromLatin1(row.object);
     return {};
 }
 
 void captionBoxButtons(QMessageBox& box, const Localizer& localizer) {
     for (const ButtonRow& row : kButtons) {
         QAbstractButton* button = box.button(row.button);
-        if (!button) continue;
+        if (!button)
+            continue;
         const QString caption = localizer.caption(1, QString::fromLatin1(row.object));
-        if (!caption.isEmpty()) button->setText(caption);
+        if (!caption.isEmpty())
+            button->setText(caption);
     }
 }
 
@@ -55,24 +58,30 @@ void ButtonTranslator::fill(const Localizer& localizer) {
     m_texts.clear();
     for (const ButtonRow& row : kButtons) {
         const QString caption = localizer.caption(1, QString::fromLatin1(row.object));
-        if (!caption.isEmpty()) m_texts.insert(QString::fromLatin1(row.toolkitText), caption);
+        if (!caption.isEmpty())
+            m_texts.insert(QString::fromLatin1(row.toolkitText), caption);
     }
 }
 
-QString ButtonTranslator::translate(const char* context, const char* sourceText, const char* /*disambiguation*/,
-                                    int /*n*/) const {
-    if (!context || !sourceText || qstrcmp(context, kButtonContext) != 0) return {};
+QString ButtonTranslator::translate(const char* context, const char* sourceText,
+                                    const char* /*disambiguation*/, int /*n*/) const {
+    if (!context || !sourceText || qstrcmp(context, kButtonContext) != 0)
+        return {};
     return m_texts.value(QString::fromLatin1(sourceText));
 }
 
 QtTranslations::QtTranslations(const Localizer& localizer) : m_localizer(localizer) {}
 
-QtTranslations::~QtTranslations() { removeInstalled(); }
+QtTranslations::~QtTranslations() {
+    removeInstalled();
+}
 
 void QtTranslations::removeInstalled() {
     if (QCoreApplication::instance()) {
-        if (m_buttons) QCoreApplication::removeTranslator(m_buttons.get());
-        if (m_qt) QCoreApplication::removeTranslator(m_qt.get());
+        if (m_buttons)
+            QCoreApplication::removeTranslator(m_buttons.get());
+        if (m_qt)
+            QCoreApplication::removeTranslator(m_qt.get());
     }
     m_buttons.reset();
     m_qt.reset();
@@ -96,7 +105,8 @@ bool QtTranslations::apply() {
     // Installed last, so asked first: the table's button texts win.
     m_buttons = std::make_unique<ButtonTranslator>();
     m_buttons->fill(m_localizer);
-    if (!m_buttons->isEmpty()) QCoreApplication::installTranslator(m_buttons.get());
+    if (!m_buttons->isEmpty())
+        QCoreApplication::installTranslator(m_buttons.get());
     return loaded;
 }
 

@@ -27,7 +27,9 @@ struct Note {
     std::int32_t pitch = 0;
 };
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // A text event as karaoke files use it for a syllable: not empty, not one of
 // the "@" header lines.
@@ -93,10 +95,14 @@ int tierOf(const MelodyCandidate& c) {
 
 MelodyReason reasonOf(int tier) {
     switch (tier) {
-    case 3: return MelodyReason::NameAndLyrics;
-    case 2: return MelodyReason::TrackName;
-    case 1: return MelodyReason::Lyrics;
-    default: return MelodyReason::Shape;
+    case 3:
+        return MelodyReason::NameAndLyrics;
+    case 2:
+        return MelodyReason::TrackName;
+    case 1:
+        return MelodyReason::Lyrics;
+    default:
+        return MelodyReason::Shape;
     }
 }
 
@@ -189,7 +195,8 @@ std::vector<MelodyCandidate> melodyCandidates(const core::TMidiFile& song) {
         }
     }
     for (MelodyCandidate& c : result)
-        c.score = c.single * c.single * rangeFit(c.medianNote) * std::sqrt(static_cast<double>(c.notes) / most);
+        c.score =
+            c.single * c.single * rangeFit(c.medianNote) * std::sqrt(static_cast<double>(c.notes) / most);
     return result;
 }
 

@@ -28,14 +28,14 @@ struct MelodyCandidate {
     std::int32_t medianNote = 0;  ///< median note number
     bool namedLikeMelody = false; ///< see namedLikeMelody()
     bool withLyrics = false;      ///< the lyrics of the song belong to this track or channel
-    double score = 0.0;           ///< shape score: single² × range fit × √(notes / most notes of any candidate)
+    double score = 0.0; ///< shape score: single² × range fit × √(notes / most notes of any candidate)
 };
 
 /// The channel most likely to carry the sung melody, with the track that decided it.
 struct MelodySuggestion {
-    std::int32_t channel = 0;  ///< 1..16
-    std::int32_t track = -1;   ///< the track whose notes decided it
-    std::string trackName;     ///< that track's name (Windows-1252 bytes as read)
+    std::int32_t channel = 0; ///< 1..16
+    std::int32_t track = -1;  ///< the track whose notes decided it
+    std::string trackName;    ///< that track's name (Windows-1252 bytes as read)
     MelodyReason reason = MelodyReason::Shape;
 };
 

@@ -43,8 +43,10 @@ struct TrackBody {
         return event(length, 0x80 + channel - 1, pitch, 64);
     }
     /// `pitches` struck together after `gap` ticks, sounding `length` ticks.
-    TrackBody& chord(int channel, const std::vector<int>& pitches, std::uint32_t length, std::uint32_t gap = 0) {
-        for (std::size_t i = 0; i < pitches.size(); ++i) event(i == 0 ? gap : 0, 0x90 + channel - 1, pitches[i], 90);
+    TrackBody& chord(int channel, const std::vector<int>& pitches, std::uint32_t length,
+                     std::uint32_t gap = 0) {
+        for (std::size_t i = 0; i < pitches.size(); ++i)
+            event(i == 0 ? gap : 0, 0x90 + channel - 1, pitches[i], 90);
         for (std::size_t i = 0; i < pitches.size(); ++i)
             event(i == 0 ? length : 0, 0x80 + channel - 1, pitches[i], 64);
         return *this;
@@ -52,14 +54,16 @@ struct TrackBody {
     /// `count` notes of a line that climbs and falls around `centre`.
     TrackBody& line(int channel, int centre, int count, std::uint32_t length = kDivision) {
         static const int steps[] = {0, 2, 4, 5, 4, 2, 0, -1, -3, -1};
-        for (int i = 0; i < count; ++i) note(channel, centre + steps[i % 10], length);
+        for (int i = 0; i < count; ++i)
+            note(channel, centre + steps[i % 10], length);
         return *this;
     }
 };
 
 std::string songOf(const std::vector<TrackBody>& tracks) {
     std::string smf = header(1, static_cast<unsigned>(tracks.size()), kDivision);
-    for (const TrackBody& t : tracks) smf += track(t.body + endOfTrack());
+    for (const TrackBody& t : tracks)
+        smf += track(t.body + endOfTrack());
     return smf;
 }
 
@@ -86,15 +90,15 @@ TEST(MelodySuggestion, CorpusSongsWithKnownMelodies) {
         std::int32_t channel;
     };
     const Case cases[] = {
-        {"real/dmidiplayer/Schubert_Standchen.mid", 1},     // "Melody" beside two piano tracks
-        {"real/dmidiplayer/mozart_aveverum.mid", 5},        // "Soprano" beside strings, choir, organ
-        {"real/dmidiplayer/haendel_hallelujah.mid", 1},     // "S" holds the lyrics; strings play more notes
-        {"real/dmidiplayer/schubert_avemaria.mid", 1},      // "Melody", lyrics in a track without notes
-        {"real/jazz-soft/test-karaoke-kar.mid", 1},         // notes in their own track, karaoke text apart
+        {"real/dmidiplayer/Schubert_Standchen.mid", 1}, // "Melody" beside two piano tracks
+        {"real/dmidiplayer/mozart_aveverum.mid", 5},    // "Soprano" beside strings, choir, organ
+        {"real/dmidiplayer/haendel_hallelujah.mid", 1}, // "S" holds the lyrics; strings play more notes
+        {"real/dmidiplayer/schubert_avemaria.mid", 1},  // "Melody", lyrics in a track without notes
+        {"real/jazz-soft/test-karaoke-kar.mid", 1},     // notes in their own track, karaoke text apart
         {"real/shkyrockett/twelve-whole-note-lyrics.mid", 1},
         {"generated/kommt_ein_vogel.mid", 1},
-        {"generated/twinkle_twinkle.mid", 1},               // chords on channels 2 and 3
-        {"generated/haenschen_klein.mid", 1},               // "melody:mel" beside a bass
+        {"generated/twinkle_twinkle.mid", 1}, // chords on channels 2 and 3
+        {"generated/haenschen_klein.mid", 1}, // "melody:mel" beside a bass
         {"crafted/lyrics_whitespace.mid", 1},
         {"crafted/copyright_lyric_no_tempo.mid", 1},
         {"crafted/two_melody_tracks_same_channel.mid", 1},
@@ -147,7 +151,8 @@ TEST(MelodySuggestion, ShapeDecidesWithoutNamesOrLyrics) {
         // A track named like a melody that plays chords is no melody: the single line wins.
         TrackBody chords;
         chords.name("Melody");
-        for (int i = 0; i < 40; ++i) chords.chord(2, {60, 64, 67}, kDivision);
+        for (int i = 0; i < 40; ++i)
+            chords.chord(2, {60, 64, 67}, kDivision);
         TrackBody tune;
         tune.line(3, 69, 30);
         cases.push_back({"chords named Melody", {chords, tune}, 3});
@@ -163,7 +168,8 @@ TEST(MelodySuggestion, ShapeDecidesWithoutNamesOrLyrics) {
     {
         // Drums never carry the melody, however many notes they have.
         TrackBody drums;
-        for (int i = 0; i < 100; ++i) drums.note(10, 38, kDivision / 2);
+        for (int i = 0; i < 100; ++i)
+            drums.note(10, 38, kDivision / 2);
         TrackBody tune;
         tune.line(7, 64, 8);
         cases.push_back({"drums", {drums, tune}, 7});
@@ -174,13 +180,15 @@ TEST(MelodySuggestion, ShapeDecidesWithoutNamesOrLyrics) {
         TrackBody ringing;
         for (int i = 0; i < 40; ++i) {
             ringing.event(i == 0 ? 0 : kDivision / 2, 0x97, 60 + (i % 8), 80); // channel 8
-            if (i >= 2) ringing.event(0, 0x87, 60 + ((i - 2) % 8), 64);
+            if (i >= 2)
+                ringing.event(0, 0x87, 60 + ((i - 2) % 8), 64);
         }
         TrackBody legato;
         for (int i = 0; i < 30; ++i) {
             const int pitch = 62 + (i % 5);
             legato.event(i == 0 ? 0 : kDivision - 2, 0x90 + 8, pitch, 100); // channel 9
-            if (i > 0) legato.event(2, 0x80 + 8, 62 + ((i - 1) % 5), 64);
+            if (i > 0)
+                legato.event(2, 0x80 + 8, 62 + ((i - 1) % 5), 64);
         }
         cases.push_back({"ringing against legato", {ringing, legato}, 9});
     }
@@ -207,7 +215,8 @@ TEST(MelodySuggestion, LyricsTrackWithoutNotesPointsAtItsChannel) {
     voice.line(3, 64, 30);
     TrackBody lyrics;
     lyrics.program(3, 52);
-    for (const char* syllable : {"Hal", "lo ", "Welt ", "wie ", "geht's"}) lyrics.meta(0x05, syllable, kDivision);
+    for (const char* syllable : {"Hal", "lo ", "Welt ", "wie ", "geht's"})
+        lyrics.meta(0x05, syllable, kDivision);
     const auto s = suggestFor(songOf({accompaniment, voice, lyrics}));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->channel, 3);
@@ -216,7 +225,8 @@ TEST(MelodySuggestion, LyricsTrackWithoutNotesPointsAtItsChannel) {
 
 TEST(MelodySuggestion, NoProposalWithoutPitchedNotes) {
     TrackBody drums;
-    for (int i = 0; i < 20; ++i) drums.note(10, 36, kDivision);
+    for (int i = 0; i < 20; ++i)
+        drums.note(10, 36, kDivision);
     EXPECT_FALSE(suggestFor(songOf({drums})));
     TrackBody empty;
     empty.meta(0x05, "la");
@@ -226,7 +236,8 @@ TEST(MelodySuggestion, NoProposalWithoutPitchedNotes) {
 }
 
 TEST(MelodySuggestion, TrackNamesReadLikeAMelody) {
-    for (const char* name : {"Melody", "MELODIE", "Lead Vocals", "voice 1", "Gesang", "Soprano", "Vox", "Singer"})
+    for (const char* name :
+         {"Melody", "MELODIE", "Lead Vocals", "voice 1", "Gesang", "Soprano", "Vox", "Singer"})
         EXPECT_TRUE(song::namedLikeMelody(name)) << name;
     for (const char* name : {"", "Piano", "Bass", "Drums", "Strings I", "Organo", "S"})
         EXPECT_FALSE(song::namedLikeMelody(name)) << name;

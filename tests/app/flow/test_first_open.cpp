@@ -19,7 +19,8 @@ std::string aveMaria() {
 int lyricEvents(const core::TMidiFile& song, int track) {
     int n = 0;
     if (const core::TMidiTrack* t = song.GetTrack(track))
-        for (const core::TMidiEvent& ev : t->Events) n += ev.isMeta(0x05) ? 1 : 0;
+        for (const core::TMidiEvent& ev : t->Events)
+            n += ev.isMeta(0x05) ? 1 : 0;
     return n;
 }
 

@@ -17,12 +17,14 @@
 namespace versilla::app::testing {
 namespace {
 
-QString fileDialogLookIn() { return QCoreApplication::translate("QFileDialog", "Look in:"); }
+QString fileDialogLookIn() {
+    return QCoreApplication::translate("QFileDialog", "Look in:");
+}
 
 // The texts a freshly made box shows on its buttons, without any help from us.
 QStringList toolkitButtonTexts() {
-    QMessageBox box(QMessageBox::Question, "t", "t", QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No |
-                                                         QMessageBox::Cancel);
+    QMessageBox box(QMessageBox::Question, "t", "t",
+                    QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     QStringList texts;
     for (auto b : {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
         texts << box.button(b)->text();
@@ -56,7 +58,8 @@ TEST_F(ShellTest, ButtonTextsComeFromTheCaptionTable) {
     setCaptionRow(0, 1, "BoxYes", "J&awohl", "");
     setCaptionRow(0, 1, "BoxRetry", "", ""); // no text: the button keeps its own
     Localizer german(data());
-    QMessageBox box(QMessageBox::Question, "t", "t", QMessageBox::Yes | QMessageBox::Retry | QMessageBox::Abort);
+    QMessageBox box(QMessageBox::Question, "t", "t",
+                    QMessageBox::Yes | QMessageBox::Retry | QMessageBox::Abort);
     const QString retryBefore = box.button(QMessageBox::Retry)->text();
     captionBoxButtons(box, german);
     EXPECT_EQ(box.button(QMessageBox::Yes)->text(), "J&awohl");
