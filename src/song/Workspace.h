@@ -165,10 +165,10 @@ public:
     CommandResult open(Prompter& prompter, SongFileChooser& chooser);
 
     /// Opens `path` without questions or dialog: "Last.txt" rewritten, the file
-    /// read into memory, a format-2 song refused with 1/19 (error icon) and a
-    /// file that cannot be read, or that holds no track, Failed — in all three
-    /// cases the previously open song, its working copy and every list stay as
-    /// they were. Otherwise the file becomes the working copy "Sylo1.dbf"
+    /// read into memory, a format-2 song refused with 1/19 and a file that holds
+    /// no track with 1/111 (the path appended; both error icon), a file that
+    /// cannot be read Failed — in all three cases the previously open song, its
+    /// working copy and every list stay as they were. Otherwise the file becomes the working copy "Sylo1.dbf"
     /// (written atomically) and the song object reads it; facts, tempo lists,
     /// time signatures, melody notes (none when "MELODIE" is blank), copyright
     /// list and the lyrics (into the list, with the bulk mark) are derived; the
