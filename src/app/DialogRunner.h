@@ -41,6 +41,12 @@ public:
     virtual std::optional<int> chooseTextChannel(QWidget* parent, int current) = 0;
     /// Melody channel dialog (form 13): channel 1..16; `current` 0 = not chosen.
     virtual std::optional<int> chooseMelodyChannel(QWidget* parent, int current) = 0;
+    /// The melody channel dialog when a song is opened with none chosen:
+    /// `suggested` preselected and `proposal` (which channel and track the song
+    /// suggests) shown in it. The default shows the plain dialog.
+    virtual std::optional<int> proposeMelodyChannel(QWidget* parent, int suggested, const QString& /*proposal*/) {
+        return chooseMelodyChannel(parent, suggested);
+    }
     /// Running mode dialog (form 17): true = with running status.
     virtual std::optional<bool> chooseRunningMode(QWidget* parent, bool current) = 0;
     /// Notes at equal times dialog (form 19): true = use them.

@@ -29,10 +29,15 @@ QTextEdit* pane(QWidget* parent, const char* name, int y, bool scrollBar) {
     edit->setFont(courierFont(32, true));
     edit->document()->setDocumentMargin(2);
     edit->setToolTip(QStringLiteral("Der eingetragene Text im Midifile"));
-    // The highlight is the selection; it must look the same without the focus.
+    // Karaoke look in every state: black on white, the highlight (the
+    // selection) in a clear colour, the same without the focus.
     QPalette palette = edit->palette();
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+        palette.setColor(group, QPalette::Highlight, KaraokeTab::kHighlight);
+        palette.setColor(group, QPalette::HighlightedText, KaraokeTab::kHighlightedText);
+    }
     edit->setPalette(palette);
     return edit;
 }

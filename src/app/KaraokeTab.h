@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QWidget>
 
 class QFrame;
@@ -11,10 +12,16 @@ struct KaraokePane;
 
 namespace versilla::app {
 
-/// Tab 1: the two karaoke panes `s1_oben` and `s1_unten` on a white panel.
+/// Tab 1: the two karaoke panes `s1_oben` and `s1_unten` on a white panel:
+/// black text on white, the part sung so far highlighted in colour, read-only
+/// without looking disabled.
 class KaraokeTab : public QWidget {
     Q_OBJECT
 public:
+    /// The highlight of the sung text and the colour of its letters.
+    static inline const QColor kHighlight{0, 84, 210};
+    static inline const QColor kHighlightedText{Qt::white};
+
     explicit KaraokeTab(QWidget* parent);
 
     /// Shows both panes of `display`: their text and their highlight.

@@ -2,6 +2,7 @@
 
 #include "app/HelpWindow.h"
 #include "app/Localizer.h"
+#include "app/QtTranslations.h"
 #include "app/TForm22.h"
 #include "app/Text.h"
 #include "app/Widgets.h"
@@ -25,6 +26,11 @@
 
 namespace versilla::app {
 
+QString engineErrorText(const Localizer& localizer, const QString& detail) {
+    const QString lead = localizer.message(1, 112).text;
+    return lead.isEmpty() ? detail : lead + QLatin1Char('\n') + detail;
+}
+
 QtDialogRunner::QtDialogRunner(const Localizer& localizer, std::function<std::optional<QColor>()> background)
     : m_localizer(localizer), m_background(std::move(background)) {}
 
@@ -43,6 +49,10 @@ std::optional<int> QtDialogRunner::chooseTextChannel(QWidget* parent, int curren
 
 std::optional<int> QtDialogRunner::chooseMelodyChannel(QWidget* parent, int current) {
     return TForm13::choose(parent, current, &m_localizer, m_background());
+}
+
+std::optional<int> QtDialogRunner::proposeMelodyChannel(QWidget* parent, int suggested, const QString& proposal) {
+    return TForm13::propose(parent, suggested, proposal, &m_localizer, m_background());
 }
 
 std::optional<bool> QtDialogRunner::chooseRunningMode(QWidget* parent, bool current) {
@@ -81,7 +91,11 @@ void QtDialogRunner::showHelp(QWidget* parent, const QString& page) {
 }
 
 void QtDialogRunner::showEngineError(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QStringLiteral("Versilla"), text);
+    QMessageBox box(QMessageBox::Critical, QString(), engineErrorText(m_localizer, text), QMessageBox::Ok, parent);
+    const QString caption = m_localizer.message(1, 112).caption;
+    box.setWindowTitle(caption.isEmpty() ? QStringLiteral("Versilla") : caption);
+    captionBoxButtons(box, m_localizer);
+    box.exec();
 }
 
 namespace {

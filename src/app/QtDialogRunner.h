@@ -8,6 +8,11 @@
 
 namespace versilla::app {
 
+/// The text of the box for a file or table engine error: message 1/112 of the
+/// language, then `detail` (what failed, the file and the system's reason) on
+/// a line of its own; `detail` alone when the message is missing.
+QString engineErrorText(const Localizer& localizer, const QString& detail);
+
 /// The editor's dialogs: the option dialogs, the colour dialog, the device and
 /// language dialogs, the about box and the help window.
 class QtDialogRunner : public DialogRunner {
@@ -20,6 +25,7 @@ public:
                                     std::function<void()> reopen) override;
     std::optional<int> chooseTextChannel(QWidget* parent, int current) override;
     std::optional<int> chooseMelodyChannel(QWidget* parent, int current) override;
+    std::optional<int> proposeMelodyChannel(QWidget* parent, int suggested, const QString& proposal) override;
     std::optional<bool> chooseRunningMode(QWidget* parent, bool current) override;
     std::optional<bool> chooseEqualTime(QWidget* parent, bool current) override;
     std::optional<qint64> chooseReadOnlyColour(QWidget* parent, qint64 current) override;

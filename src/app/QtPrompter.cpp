@@ -1,6 +1,7 @@
 #include "app/QtPrompter.h"
 
 #include "app/Localizer.h"
+#include "app/QtTranslations.h"
 #include "app/Text.h"
 
 #include <QMessageBox>
@@ -63,21 +64,28 @@ Answer toAnswer(int button) {
 QtPrompter::QtPrompter(const Localizer& localizer, QWidget* parent)
     : m_localizer(localizer), m_parent(parent) {}
 
-Answer QtPrompter::ask(const Prompt& prompt) {
+std::unique_ptr<QMessageBox> QtPrompter::makeBox(const Prompt& prompt) const {
     const Localizer::Message message = m_localizer.message(prompt.message.group, prompt.message.number);
     const QMessageBox::StandardButtons buttons = buttonsOf(prompt.buttons);
-    QMessageBox box(iconOf(prompt.icon), message.caption, message.text + toQString(prompt.appendText), buttons,
-                    m_parent);
+    auto box = std::make_unique<QMessageBox>(iconOf(prompt.icon), message.caption,
+                                             message.text + toQString(prompt.appendText), buttons, m_parent);
+    captionBoxButtons(*box, m_localizer);
     const QMessageBox::StandardButton def = toButton(prompt.defaultAnswer);
-    if (buttons.testFlag(def)) box.setDefaultButton(def);
+    if (buttons.testFlag(def)) box->setDefaultButton(def);
     // Escape answers Cancel, or No for Yes/No questions, never a destructive Yes.
     if (buttons.testFlag(QMessageBox::Cancel))
-        box.setEscapeButton(QMessageBox::Cancel);
+        box->setEscapeButton(QMessageBox::Cancel);
     else if (buttons.testFlag(QMessageBox::No))
-        box.setEscapeButton(QMessageBox::No);
+        box->setEscapeButton(QMessageBox::No);
     else if (buttons.testFlag(QMessageBox::Ok))
-        box.setEscapeButton(QMessageBox::Ok);
-    const int result = box.exec();
+        box->setEscapeButton(QMessageBox::Ok);
+    return box;
+}
+
+Answer QtPrompter::ask(const Prompt& prompt) {
+    const std::unique_ptr<QMessageBox> box = makeBox(prompt);
+    const QMessageBox::StandardButtons buttons = box->standardButtons();
+    const int result = box->exec();
     if (result == QMessageBox::Cancel && !buttons.testFlag(QMessageBox::Cancel))
         return buttons.testFlag(QMessageBox::No) ? Answer::No : Answer::Ok;
     return toAnswer(result);

@@ -1,6 +1,9 @@
 #pragma once
 #include "core/Prompter.h"
 
+#include <memory>
+
+class QMessageBox;
 class QWidget;
 
 namespace versilla::app {
@@ -18,6 +21,10 @@ public:
     /// Shows the box and waits for the answer. A box closed without a button
     /// (Escape, window close) answers Cancel, or No when there is no Cancel.
     Answer ask(const Prompt& prompt) override;
+    /// The box ask() shows for `prompt`, not shown yet: caption and text from
+    /// the message table, buttons captioned from the caption table, default and
+    /// Escape buttons set.
+    std::unique_ptr<QMessageBox> makeBox(const Prompt& prompt) const;
 
 private:
     const Localizer& m_localizer;

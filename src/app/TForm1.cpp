@@ -9,6 +9,7 @@
 #include "app/PlayerPanel.h"
 #include "app/QtDialogRunner.h"
 #include "app/QtPrompter.h"
+#include "app/QtTranslations.h"
 #include "app/SongFactsPanel.h"
 #include "app/SongFileDialogs.h"
 #include "app/StaffTab.h"
@@ -227,9 +228,9 @@ void TForm1::restyleForTheme() {
 
 void TForm1::applyReadOnlyColour(qint64 colour) {
     const QColor c = colourFromInt(colour);
-    QWidget* fields[] = {Panel1->s1_tempo,     Panel1->s1_taktart,   Panel1->s1_dauer,
-                         Panel1->s1_format,    TabSheet1->s1_oben,   TabSheet1->s1_unten,
-                         TabSheet5->s5_text,   Panel2->s1_startzeit, Panel2->s1_aktzeit};
+    // The karaoke panes keep their white panel: they are a display, not fields.
+    QWidget* fields[] = {Panel1->s1_tempo,   Panel1->s1_taktart,   Panel1->s1_dauer, Panel1->s1_format,
+                         TabSheet5->s5_text, Panel2->s1_startzeit, Panel2->s1_aktzeit};
     for (QWidget* field : fields) setFieldColour(field, c);
     if (!songOpen()) setFieldColour(Panel1->s1_spurname, c);
     for (QTableView* grid : {TabSheet2->wwDBGrid2, TabSheet5->s5_grid}) {
@@ -247,6 +248,9 @@ void TForm1::mainWindowTexts() {
     if (songOpen()) Schlieen1Click();
     m_state.language = static_cast<int>(m_settings.integer("INSTLANG"));
     m_localizer.setLanguage(m_state.language);
+    // The toolkit's own dialogs and buttons speak the same language.
+    if (!m_qtTranslations) m_qtTranslations = std::make_unique<QtTranslations>(m_localizer);
+    m_qtTranslations->apply();
     m_localizer.applyCaptions(1, this);
     title = windowTitle();
     applyMenuTexts();

@@ -36,6 +36,7 @@ class KaraokeTab;
 class LyricTextTab;
 class MainMenu;
 class PlayerPanel;
+class QtTranslations;
 class SongFactsPanel;
 class StaffTab;
 class TForm5;
@@ -214,6 +215,9 @@ private:
     void afterClose();
     void informationBusy(std::string_view textKey, bool disableWindow);
     void informationIdle();
+    /// Opening a song with no melody channel: the melody channel dialog with the
+    /// song's suggestion; a chosen channel is stored as "MELODIE".
+    std::optional<std::int32_t> proposeMelodyChannel(const song::MelodySuggestion& suggestion);
     /// Tab switching helpers (TForm1Tabs.cpp).
     void goBack();
     void freezeDrawing(bool frozen);
@@ -222,6 +226,7 @@ private:
 
     QString m_dataDir;
     Localizer m_localizer;
+    std::unique_ptr<QtTranslations> m_qtTranslations;
     std::unique_ptr<Prompter> m_ownPrompter;
     Prompter* m_prompter;
     std::unique_ptr<DialogRunner> m_ownDialogs;
@@ -238,7 +243,9 @@ private:
     song::SongFileChooser* m_chooser = nullptr;
     /// Long commands show the information window; list marks drive the
     /// "Eintragen" and "rückgängig" buttons.
-    class SongObserver : public song::WorkspaceObserver, public lyrics::ListListener {
+    class SongObserver : public song::WorkspaceObserver,
+                         public lyrics::ListListener,
+                         public song::MelodyChannelChooser {
     public:
         explicit SongObserver(TForm1& window) : m_window(window) {}
         void busy(std::string_view textKey, bool disableWindow) override {
@@ -246,6 +253,9 @@ private:
         }
         void idle() override { m_window.informationIdle(); }
         void marksChanged() override { m_window.mirrorListMarks(); }
+        std::optional<std::int32_t> chooseMelodyChannel(const song::MelodySuggestion& suggestion) override {
+            return m_window.proposeMelodyChannel(suggestion);
+        }
 
     private:
         TForm1& m_window;

@@ -26,6 +26,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -370,6 +371,31 @@ void TForm1::s1_stClick() {
 void TForm1::s1_spurnameChange() {
     if (!m_workspace || !songOpen()) return;
     m_workspace->songNameChanged(fromQString(Panel1->s1_spurname->text()));
+}
+
+// ---- melody channel of a first open -------------------------------------------------------------
+
+std::optional<std::int32_t> TForm1::proposeMelodyChannel(const song::MelodySuggestion& suggestion) {
+    // Track names come as Windows-1252 or, in many songs, as UTF-8.
+    const QByteArray raw = QByteArray::fromStdString(suggestion.trackName);
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString name = utf8.decode(raw);
+    if (utf8.hasError()) name = toQString(suggestion.trackName);
+    name = name.trimmed();
+    const QString channel = QString::number(suggestion.channel);
+    const QString pattern =
+        m_localizer.caption(13, name.isEmpty() ? QStringLiteral("vorschlag") : QStringLiteral("vorschlagspur"));
+    QString proposal;
+    if (!pattern.isEmpty()) proposal = name.isEmpty() ? pattern.arg(channel) : pattern.arg(channel, name);
+
+    // The information window of the opening steps aside while the dialog is open.
+    m_info->hideText();
+    const std::optional<int> chosen = m_dialogs->proposeMelodyChannel(this, suggestion.channel, proposal);
+    m_info->showText(2);
+    if (!chosen || *chosen < 1 || *chosen > 16) return std::nullopt;
+    // The song takes the channel even when storing the setting fails (its box was shown).
+    (void)store(m_settings.writeInteger("MELODIE", *chosen));
+    return *chosen;
 }
 
 } // namespace versilla::app

@@ -78,6 +78,7 @@ bool TForm1::startUp() {
     m_workspace = std::make_unique<song::Workspace>(*m_song, folder);
     m_observer = std::make_unique<SongObserver>(*this);
     m_workspace->setObserver(m_observer.get());
+    m_workspace->setMelodyChannelChooser(m_observer.get());
     m_workspace->list().addListener(m_observer.get());
     TabSheet2->bind(m_workspace->list(), *m_prompter);
     TabSheet4->setWorkspace(m_workspace.get());

@@ -243,13 +243,14 @@ CommandResult Workspace::openFile(const std::string& chosen)
     }
     if (m_song.TrackCount() == 0) {
         restorePrevious();
-        return withFaults(CommandResult::failed(chosen + ": holds no MIDI track"));
+        return withFaults(CommandResult::refused(Refusal{MessageId{1, 111}, " " + chosen, {}, PromptIcon::Error}));
     }
     if (SongStatus s = writeWorkingFile(m_copies.sylo1(), m_song.FileBytes()); !s) {
         restorePrevious();
         return withFaults(CommandResult::failed(s.message()));
     }
     m_song.SetFileName(m_copies.sylo1().string());
+    askMelodyChannel();
 
     ViewBracket views(m_list);
     std::string leftOut; // time and text of every lyric the list refused
@@ -300,6 +301,7 @@ CommandResult Workspace::openFile(const std::string& chosen)
     // A fresh song.
     m_startTimeMs = 0;
     m_textTrack = -1;
+    m_melodyTrackToldSinceOpen = false;
     m_flags.songOpen = true;
     m_flags.lyricsWritten = false;
     m_flags.songUnsaved = false;
@@ -316,6 +318,20 @@ CommandResult Workspace::openFile(const std::string& chosen)
     if (m_melodyNotes.empty())
         result.message = Refusal{MessageId{1, 20}, {}, {}, PromptIcon::Warning};
     return result;
+}
+
+// No melody channel chosen yet: the user is asked once, with the channel the
+// song suggests, before the melody notes are collected.
+void Workspace::askMelodyChannel()
+{
+    if (m_settings.melodie != 0 || !m_melodyChooser)
+        return;
+    const std::optional<MelodySuggestion> suggestion = suggestMelodyChannel(m_song);
+    if (!suggestion)
+        return;
+    if (const std::optional<std::int32_t> chosen = m_melodyChooser->chooseMelodyChannel(*suggestion))
+        if (*chosen >= 1 && *chosen <= 16)
+            m_settings.melodie = *chosen;
 }
 
 void Workspace::songNameChanged(std::string name)
@@ -339,9 +355,15 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
 {
     if (!m_flags.songOpen)
         return CommandResult::failed("no song is open");
-    auto choice = chooseTextTrack(m_song, m_settings.textspur);
-    if (auto* refusal = std::get_if<Refusal>(&choice))
+    // Without a text channel a song of several tracks takes the melody's track.
+    const bool melodyTrack = m_settings.textspur == 0 && m_song.TrackCount() > 1 && m_settings.melodie >= 1 &&
+                             m_settings.melodie <= 16;
+    auto choice = chooseTextTrack(m_song, melodyTrack ? m_settings.melodie : m_settings.textspur);
+    if (auto* refusal = std::get_if<Refusal>(&choice)) {
+        if (melodyTrack)
+            return CommandResult::refused(Refusal{MessageId{1, 4}, {}, {}, PromptIcon::Information});
         return CommandResult::refused(std::move(*refusal));
+    }
     const std::int32_t textTrack = std::get<std::int32_t>(choice);
 
     BusyScope busy(m_observer, " 5text1", true);
@@ -523,6 +545,11 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
 
     CommandResult result;
     result.message = noticeRefusal ? std::move(noticeRefusal) : std::move(importRefusal);
+    if (melodyTrack && !m_melodyTrackToldSinceOpen && !result.message) {
+        result.message = Refusal{MessageId{1, 110}, " " + std::to_string(m_settings.melodie), {},
+                                 PromptIcon::Information};
+        m_melodyTrackToldSinceOpen = true;
+    }
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include "core/ReadFault.h"
 #include "lyrics/AssignmentList.h"
 #include "song/LyricImport.h"
+#include "song/MelodySuggestion.h"
 #include "song/SongScan.h"
 #include "song/TempoList.h"
 #include "song/WorkingCopies.h"
@@ -95,6 +96,16 @@ public:
     virtual std::optional<std::string> chooseSaveName(const std::string& folder, const std::string& proposedName) = 0;
 };
 
+/// Asked while a song is opened and no melody channel is chosen ("MELODIE"
+/// blank). The window shows the melody channel dialog; tests answer from a script.
+class MelodyChannelChooser {
+public:
+    virtual ~MelodyChannelChooser() = default;
+    /// The channel (1..16) the user chose for the song, with `suggestion`
+    /// preselected; none when the user cancelled (the channel stays not chosen).
+    virtual std::optional<std::int32_t> chooseMelodyChannel(const MelodySuggestion& suggestion) = 0;
+};
+
 /// How a command ended.
 enum class Outcome {
     Done,      ///< the command ran (the state changed as documented)
@@ -165,6 +176,9 @@ public:
     void setSettings(const WorkspaceSettings& settings) { m_settings = settings; }
     const WorkspaceSettings& settings() const { return m_settings; }
     void setObserver(WorkspaceObserver* observer) { m_observer = observer; }
+    /// Who is asked for the melody channel when a song is opened with none
+    /// chosen (null: nobody, the song opens without melody notes).
+    void setMelodyChannelChooser(MelodyChannelChooser* chooser) { m_melodyChooser = chooser; }
 
     // ---- commands -------------------------------------------------------------
 
@@ -174,10 +188,10 @@ public:
     CommandResult open(Prompter& prompter, SongFileChooser& chooser);
 
     /// Opens `path` without questions or dialog: "Last.txt" rewritten, the file
-    /// read into memory, a format-2 song refused with 1/19 (error icon) and a
-    /// file that cannot be read, or that holds no track, Failed — in all three
-    /// cases the previously open song, its working copy and every list stay as
-    /// they were. Otherwise the file becomes the working copy "Sylo1.dbf"
+    /// read into memory, a format-2 song refused with 1/19 and a file that holds
+    /// no track with 1/111 (the path appended; both error icon), a file that
+    /// cannot be read Failed — in all three cases the previously open song, its
+    /// working copy and every list stay as they were. Otherwise the file becomes the working copy "Sylo1.dbf"
     /// (written atomically) and the song object reads it; facts, tempo lists,
     /// time signatures, melody notes (none when "MELODIE" is blank), copyright
     /// list and the lyrics (into the list, with the bulk mark) are derived; the
@@ -189,6 +203,10 @@ public:
     /// and named, each with its time, in a notice 1/101 (warning). The faults
     /// of a damaged file are in `faults` whatever the outcome; what could be
     /// read of it is opened.
+    /// With "MELODIE" blank and a channel the song suggests
+    /// (suggestMelodyChannel), the melody channel chooser is asked once before the
+    /// melody notes are collected; its choice becomes the workspace's "MELODIE"
+    /// (the caller stores it as the setting).
     /// busy(" 5text2", true) ... idle() around it.
     /// The caller then: shows facts and window caption (", Midifile: " + path),
     /// tab 1, fills the panes, resets the text tabs, loads the song's lyrics
@@ -201,7 +219,11 @@ public:
     void songNameChanged(std::string name);
 
     /// Writing the lyrics into the song ("Eintragen"). Refused with 1/4 or 1/5
-    /// (information) when there is no text track. Otherwise busy(" 5text1",
+    /// (information) when there is no text track. With "TEXTSPUR" blank, a song
+    /// of several tracks takes the track of the melody channel ("MELODIE"); the
+    /// first such writing after opening hands back 1/110 (information, the
+    /// channel appended) to say so; with neither chosen, or no track with notes of
+    /// the melody channel, it is refused with 1/4. Otherwise busy(" 5text1",
     /// true); copyright notices put back (setting "COPYRIGHT"); the song written
     /// to "Sylo2.dbf", rotated into "Sylo1.dbf" (previous copy "Sylo3.dbf") and
     /// read back; tempo list, time signatures, end tick, length and name rebuilt;
@@ -303,6 +325,7 @@ public:
 
 private:
     CommandResult writeLyricsImpl(bool copyrightSetting);
+    void askMelodyChannel();
     void deriveTempoFacts();
     void rebuildFromSong(bool undoMode);
     std::optional<Refusal> appendImported(const ImportRow& row);
@@ -325,6 +348,8 @@ private:
     const char* m_undoHint = kUndoHintAfterOpen;
     std::int32_t m_startTimeMs = 0;
     std::int32_t m_textTrack = -1; // of the last writing
+    MelodyChannelChooser* m_melodyChooser = nullptr;
+    bool m_melodyTrackToldSinceOpen = false; // 1/110 given for this song
 
     TempoList m_tempoList;
     TempoList m_tempoAsRead;

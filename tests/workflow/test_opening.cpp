@@ -315,9 +315,13 @@ TEST_F(WorkflowTest, UnreadableFilesFailWithATextAndEndTheBusyState)
     EXPECT_EQ(missing.outcome, song::Outcome::Failed);
     EXPECT_NE(missing.error.find("does_not_exist.mid"), std::string::npos);
 
+    // Bytes without a track chunk: told with the message table's text and the path.
     song::CommandResult notMidi = openBytes("just some text", "text.mid");
-    EXPECT_EQ(notMidi.outcome, song::Outcome::Failed);
-    EXPECT_FALSE(notMidi.error.empty());
+    EXPECT_EQ(notMidi.outcome, song::Outcome::Refused);
+    ASSERT_TRUE(notMidi.message.has_value());
+    EXPECT_EQ(notMidi.message->message, (MessageId{1, 111}));
+    EXPECT_EQ(notMidi.message->appendText, " " + (dir / "text.mid").string());
+    EXPECT_EQ(notMidi.message->icon, PromptIcon::Error);
 
     EXPECT_EQ(observer.busyCalls, 3);
     EXPECT_EQ(observer.idleCalls, 3);
@@ -364,4 +368,106 @@ TEST_F(WorkflowTest, GuardQuestionsAndTheLastChosenPath)
         EXPECT_EQ(ws->open(p, chooser).outcome, song::Outcome::Cancelled);
     }
     EXPECT_TRUE(ws->flags().songUnsaved);
+}
+
+namespace {
+
+/// Answers the melody channel question from the test and keeps what it was asked with.
+struct ScriptedMelodyChooser : song::MelodyChannelChooser {
+    std::optional<std::int32_t> answer;
+    std::vector<song::MelodySuggestion> asked;
+    std::optional<std::int32_t> chooseMelodyChannel(const song::MelodySuggestion& suggestion) override
+    {
+        asked.push_back(suggestion);
+        return answer;
+    }
+};
+
+/// A conductor, a piano track of chords on channel 2 and a "Gesang" track on channel 3.
+std::string pianoAndVoice()
+{
+    Track conductor;
+    conductor.bpm(0, 120).end(0);
+    Track piano;
+    Track voice;
+    voice.name(0, "Gesang");
+    for (int i = 0; i < 8; ++i) {
+        const int tick = 480 + 480 * i;
+        piano.noteOn(tick, 2, 48).noteOn(tick, 2, 52).noteOn(tick, 2, 55);
+        piano.noteOff(tick + 400, 2, 48).noteOff(tick + 400, 2, 52).noteOff(tick + 400, 2, 55);
+        voice.noteOn(tick, 3, 64 + i % 3).noteOff(tick + 400, 3, 64 + i % 3);
+    }
+    piano.end(4400);
+    voice.end(4400);
+    return songBytes(1, 480, {conductor, piano, voice});
+}
+
+} // namespace
+
+TEST_F(WorkflowTest, BlankMelodyChannelIsAskedOnceWithTheSongsSuggestion)
+{
+    ScriptedMelodyChooser chooser;
+    ws->setMelodyChannelChooser(&chooser);
+    settings.melodie = 0;
+    applySettings();
+
+    // The user takes the suggestion: the melody notes are that channel's, no 1/20.
+    chooser.answer = 3;
+    song::CommandResult taken = openBytes(pianoAndVoice());
+    ASSERT_TRUE(taken.done());
+    ASSERT_EQ(chooser.asked.size(), 1u);
+    EXPECT_EQ(chooser.asked[0].channel, 3);
+    EXPECT_EQ(chooser.asked[0].track, 2);
+    EXPECT_EQ(chooser.asked[0].trackName, "Gesang");
+    EXPECT_EQ(ws->settings().melodie, 3);
+    EXPECT_EQ(ws->melodyNotes().size(), 8u);
+    EXPECT_FALSE(taken.message.has_value());
+
+    // Another channel chosen in the dialog counts, not the suggestion.
+    settings.melodie = 0;
+    applySettings();
+    chooser.answer = 2;
+    ASSERT_TRUE(openBytes(pianoAndVoice()).done());
+    EXPECT_EQ(ws->settings().melodie, 2);
+    EXPECT_EQ(ws->melodyNotes().size(), 8u); // one note per chord without "GLEICH"
+    EXPECT_EQ(ws->melodyNotes().front().note, 48);
+
+    // Cancelled: still not chosen, no melody notes, the usual warning.
+    settings.melodie = 0;
+    applySettings();
+    chooser.answer.reset();
+    song::CommandResult cancelled = openBytes(pianoAndVoice());
+    ASSERT_TRUE(cancelled.done());
+    EXPECT_EQ(chooser.asked.size(), 3u);
+    EXPECT_EQ(ws->settings().melodie, 0);
+    EXPECT_TRUE(ws->melodyNotes().empty());
+    ASSERT_TRUE(cancelled.message.has_value());
+    EXPECT_EQ(cancelled.message->message, (MessageId{1, 20}));
+}
+
+TEST_F(WorkflowTest, MelodyChannelIsNotAskedWhenChosenOrNothingToSuggest)
+{
+    ScriptedMelodyChooser chooser;
+    chooser.answer = 5;
+    ws->setMelodyChannelChooser(&chooser);
+
+    settings.melodie = 3;
+    applySettings();
+    ASSERT_TRUE(openBytes(pianoAndVoice()).done());
+    EXPECT_TRUE(chooser.asked.empty());
+    EXPECT_EQ(ws->settings().melodie, 3);
+
+    // Only drums: nothing to suggest, nothing asked.
+    settings.melodie = 0;
+    applySettings();
+    Track conductor;
+    conductor.bpm(0, 120).end(0);
+    Track drums;
+    drums.noteOn(0, 10, 36).noteOff(100, 10, 36).end(200);
+    song::CommandResult r = openBytes(songBytes(1, 480, {conductor, drums}));
+    ASSERT_TRUE(r.done());
+    EXPECT_TRUE(chooser.asked.empty());
+    EXPECT_EQ(ws->settings().melodie, 0);
+    ASSERT_TRUE(r.message.has_value());
+    EXPECT_EQ(r.message->message, (MessageId{1, 20}));
 }

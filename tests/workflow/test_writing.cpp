@@ -186,6 +186,7 @@ TEST_F(WritingTest, TextTrackChoice)
     EXPECT_EQ(none.message->icon, PromptIcon::Information);
 
     settings.textspur = 0;
+    settings.melodie = 0;
     applySettings();
     song::CommandResult blank = write();
     EXPECT_EQ(blank.outcome, song::Outcome::Refused);
@@ -198,6 +199,63 @@ TEST_F(WritingTest, TextTrackChoice)
     single.ReadBytes(songBytes(0, 96, {only}));
     for (int textspur : {0, 1, 5, 17})
         EXPECT_EQ(std::get<std::int32_t>(song::chooseTextTrack(single, textspur)), 0) << textspur;
+}
+
+TEST_F(WritingTest, BlankTextChannelWritesIntoTheMelodyTrackAndSaysSoOnce)
+{
+    Track conductor;
+    conductor.bpm(0, 120).end(100);
+    Track accompaniment;
+    accompaniment.noteOn(10, 1, 48).end(100);
+    Track voice;
+    voice.noteOn(20, 2, 64).end(100);
+    const std::string bytes = songBytes(1, 96, {conductor, accompaniment, voice});
+
+    settings.textspur = 0;
+    settings.melodie = 2;
+    applySettings();
+    ASSERT_TRUE(openBytes(bytes).done());
+    addRow(100, "la");
+    song::CommandResult first = write();
+    ASSERT_TRUE(first.done());
+    EXPECT_EQ(lyricsOf(*midi, 2).size(), 1u);
+    EXPECT_TRUE(lyricsOf(*midi, 1).empty());
+    ASSERT_TRUE(first.message.has_value());
+    EXPECT_EQ(first.message->message, (MessageId{1, 110}));
+    EXPECT_EQ(first.message->appendText, " 2");
+    EXPECT_EQ(first.message->icon, PromptIcon::Information);
+    EXPECT_EQ(ws->settings().textspur, 0); // still not chosen
+
+    // Said once per song: the next writing is silent, a newly opened song is told again.
+    addRow(200, "lo");
+    song::CommandResult second = write();
+    ASSERT_TRUE(second.done());
+    EXPECT_FALSE(second.message.has_value());
+    EXPECT_EQ(lyricsOf(*midi, 2).size(), 2u);
+    ASSERT_TRUE(openBytes(bytes).done());
+    addRow(100, "la");
+    song::CommandResult reopened = write();
+    ASSERT_TRUE(reopened.message.has_value());
+    EXPECT_EQ(reopened.message->message, (MessageId{1, 110}));
+
+    // A chosen text channel wins and is not told about.
+    settings.textspur = 1;
+    applySettings();
+    ASSERT_TRUE(openBytes(bytes).done());
+    addRow(100, "la");
+    song::CommandResult chosen = write();
+    ASSERT_TRUE(chosen.done());
+    EXPECT_FALSE(chosen.message.has_value());
+    EXPECT_EQ(lyricsOf(*midi, 1).size(), 1u);
+
+    // A melody channel without notes in any track: no text channel to use.
+    settings.textspur = 0;
+    settings.melodie = 7;
+    applySettings();
+    song::CommandResult none = write();
+    EXPECT_EQ(none.outcome, song::Outcome::Refused);
+    ASSERT_TRUE(none.message.has_value());
+    EXPECT_EQ(none.message->message, (MessageId{1, 4}));
 }
 
 TEST_F(WritingTest, RowsAfterTheTextTracksEndAreWrittenAndTheEndMoves)

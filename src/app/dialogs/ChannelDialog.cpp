@@ -66,3 +66,33 @@ std::optional<int> TForm13::choose(QWidget* parent, int current, const Localizer
 }
 
 } // namespace versilla::app
+
+namespace versilla::app {
+
+void TForm13::showProposal(const QString& text) {
+    if (!vorschlagtext) {
+        vorschlagtext = new QLabel(this);
+        vorschlagtext->setObjectName(QStringLiteral("vorschlagtext"));
+        QFont bold = vorschlagtext->font();
+        bold.setBold(true);
+        vorschlagtext->setFont(bold);
+    }
+    vorschlagtext->setText(text);
+    const int line = lineHeight();
+    const int top = TextSpur->geometry().bottom() + 6;
+    const int textWidth = vorschlagtext->fontMetrics().horizontalAdvance(text);
+    growTo(textWidth + 24, top + line + 6 + 25 + 8);
+    vorschlagtext->setGeometry(12, top, width() - 24, line);
+    speichern->move(12, height() - 33);
+    abbrechen->move(width() - 102, height() - 33);
+}
+
+std::optional<int> TForm13::propose(QWidget* parent, int suggested, const QString& proposal,
+                                    const Localizer* localizer, std::optional<QColor> background) {
+    TForm13 dialog(parent, suggested, localizer, background);
+    if (!proposal.isEmpty()) dialog.showProposal(proposal);
+    dialog.exec();
+    return dialog.result();
+}
+
+} // namespace versilla::app

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace versilla::app {
@@ -57,6 +58,15 @@ public:
     /// Shows the dialog modally; the chosen channel, or nullopt when cancelled.
     static std::optional<int> choose(QWidget* parent, int current, const Localizer* localizer,
                                      std::optional<QColor> background = std::nullopt);
+    /// The same dialog with `proposal` shown as a line below the list, which
+    /// preselects `suggested`; used when a song is opened with no melody channel.
+    static std::optional<int> propose(QWidget* parent, int suggested, const QString& proposal,
+                                      const Localizer* localizer, std::optional<QColor> background = std::nullopt);
+
+    /// Shows `text` as a line between the list and the buttons (label
+    /// `vorschlagtext`), widening and heightening the dialog for it.
+    void showProposal(const QString& text);
+    QLabel* vorschlagtext = nullptr;
 };
 
 } // namespace versilla::app

@@ -76,6 +76,25 @@ TEST(ChannelDialogs, ChoosingAnotherChannelAndCancelling) {
     EXPECT_EQ(again.result(), 10);
 }
 
+TEST(ChannelDialogs, MelodyProposalLineSitsBetweenListAndButtonsAndFits) {
+    TForm13 dialog(nullptr, 5, nullptr);
+    const QSize before = dialog.size();
+    const QString text = QStringLiteral("Vorschlag aus dem Song: Kanal 5 (Spur „Ein sehr langer Spurname“)");
+    dialog.showProposal(text);
+    ASSERT_NE(dialog.vorschlagtext, nullptr);
+    EXPECT_EQ(dialog.vorschlagtext->text(), text);
+    EXPECT_EQ(dialog.TextSpur->currentText(), QStringLiteral("5"));
+    // Below the list, above the buttons, wide enough for its text.
+    EXPECT_GT(dialog.vorschlagtext->geometry().top(), dialog.TextSpur->geometry().bottom());
+    EXPECT_LT(dialog.vorschlagtext->geometry().bottom(), dialog.speichern->geometry().top());
+    EXPECT_GE(dialog.vorschlagtext->width(), dialog.vorschlagtext->fontMetrics().horizontalAdvance(text));
+    EXPECT_GT(dialog.height(), before.height());
+    EXPECT_LE(dialog.speichern->geometry().bottom(), dialog.height());
+    EXPECT_LE(dialog.abbrechen->geometry().right(), dialog.width());
+    dialog.speichernClick();
+    EXPECT_EQ(dialog.result(), 5);
+}
+
 TEST(ChannelDialogs, ModalSingleBorderNoTitleBarButtonsAndThemeColour) {
     TForm13 dialog(nullptr, 0, nullptr, QColor(200, 241, 253));
     const Qt::WindowFlags flags = dialog.windowFlags();

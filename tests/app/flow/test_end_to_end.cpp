@@ -97,8 +97,10 @@ TEST_F(FlowTest, ASessionOnARealSongSavesExactlyTheRows) {
     const auto edited = ticksAndTexts(list);
     ASSERT_EQ(edited.size(), std::size_t{kImportedRows - 1});
 
-    // Without a text channel the writing is refused and nothing is lost.
+    // Without a text channel (nor a melody channel to stand in) the writing is
+    // refused and nothing is lost.
     ASSERT_TRUE(window->settings().writeBlank("TEXTSPUR").ok());
+    ASSERT_TRUE(window->settings().writeBlank("MELODIE").ok());
     prompter.expect(MessageId{1, 4});
     window->s1_eintragenClick();
     prompter.verify();
@@ -106,6 +108,7 @@ TEST_F(FlowTest, ASessionOnARealSongSavesExactlyTheRows) {
     EXPECT_TRUE(window->listChanged());
 
     ASSERT_TRUE(window->settings().writeInteger("TEXTSPUR", 1).ok());
+    ASSERT_TRUE(window->settings().writeInteger("MELODIE", 1).ok());
     window->s1_eintragenClick();
     EXPECT_FALSE(window->listChanged());
     EXPECT_EQ(ticksAndTexts(list), edited);

@@ -36,6 +36,17 @@ public:
     }
     std::optional<int> chooseTextChannel(QWidget*, int) override { return textChannel; }
     std::optional<int> chooseMelodyChannel(QWidget*, int) override { return melodyChannel; }
+    // The melody channel proposed on opening: the answer, and what it was shown with.
+    std::optional<int> proposedMelodyAnswer;
+    int melodyProposals = 0;
+    int melodySuggested = 0;
+    QString melodyProposal;
+    std::optional<int> proposeMelodyChannel(QWidget*, int suggested, const QString& proposal) override {
+        ++melodyProposals;
+        melodySuggested = suggested;
+        melodyProposal = proposal;
+        return proposedMelodyAnswer;
+    }
     std::optional<bool> chooseRunningMode(QWidget*, bool) override { return runningMode; }
     std::optional<bool> chooseEqualTime(QWidget*, bool) override { return equalTime; }
     std::optional<qint64> chooseReadOnlyColour(QWidget*, qint64) override { ++colourCalls; return readOnlyColour; }

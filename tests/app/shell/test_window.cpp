@@ -2,6 +2,7 @@
 #include "ShellFixture.h"
 
 #include "app/AssignmentModel.h"
+#include "app/KaraokeTab.h"
 #include "app/Localizer.h"
 #include "app/MainMenu.h"
 #include "app/SongFactsPanel.h"
@@ -21,6 +22,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
+#include <QTextEdit>
 
 namespace versilla::app::testing {
 namespace {
@@ -291,6 +293,30 @@ TEST_F(ShellTest, EnterInTheGridMovesTheFocusOn) {
     ASSERT_EQ(QApplication::focusWidget(), grid);
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_NE(QApplication::focusWidget(), grid);
+}
+
+TEST_F(ShellTest, KaraokePanesLookLikeKaraokeWhateverTheReadOnlyColour) {
+    auto window = startedWindow();
+    window->applyReadOnlyColour(0x00C0C0C0); // grey fields
+    for (QTextEdit* pane : {window->TabSheet1->s1_oben, window->TabSheet1->s1_unten}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        EXPECT_TRUE(pane->isReadOnly());
+        EXPECT_TRUE(pane->isEnabled()); // not drawn like a disabled input
+        for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            const QPalette p = pane->palette();
+            EXPECT_EQ(p.color(group, QPalette::Base), QColor(Qt::white));
+            EXPECT_EQ(p.color(group, QPalette::Text), QColor(Qt::black));
+            EXPECT_EQ(p.color(group, QPalette::Highlight), KaraokeTab::kHighlight);
+            EXPECT_EQ(p.color(group, QPalette::HighlightedText), KaraokeTab::kHighlightedText);
+        }
+    }
+    // A clear colour, neither grey nor pale.
+    EXPECT_GT(KaraokeTab::kHighlight.hsvSaturation(), 180);
+    EXPECT_LT(KaraokeTab::kHighlight.value(), 230);
+    EXPECT_EQ(window->TabSheet1->panel->palette().color(QPalette::Window), QColor(Qt::white));
+    // The fields beside them do take the read-only colour.
+    EXPECT_EQ(window->Panel1->s1_tempo->palette().color(QPalette::Disabled, QPalette::Base),
+              QColor(0xC0, 0xC0, 0xC0));
 }
 
 } // namespace
