@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -17,6 +18,13 @@ class TMidiOutput;
 namespace versilla::app {
 
 class Localizer;
+
+/// An entry of the hyphenation language list after "Deutsch" and "English": a
+/// dictionary language with the value "SPRACHE" stores for it.
+struct HyphenationEntry {
+    int value = 0;
+    QString name;
+};
 
 /// Everything modal the main window opens besides message boxes: the option
 /// dialogs, the colour dialog, the device and language dialogs, the about box
@@ -78,6 +86,13 @@ public:
     /// preselected: 0 German, 1 English.
     virtual std::optional<int> chooseHyphenationLanguage(QWidget* /*parent*/, int /*current*/) {
         return std::nullopt;
+    }
+    /// The same dialog offering `dictionaries` after the two built-in entries:
+    /// the chosen entry's value (0, 1 or a dictionary's). The default shows the
+    /// two-entry dialog.
+    virtual std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current,
+                                                         const std::vector<HyphenationEntry>& /*dictionaries*/) {
+        return chooseHyphenationLanguage(parent, current);
     }
 };
 

@@ -103,6 +103,11 @@ std::optional<int> QtDialogRunner::chooseHyphenationLanguage(QWidget* parent, in
     return TForm15::choose(parent, current, &m_localizer, m_background());
 }
 
+std::optional<int> QtDialogRunner::chooseHyphenationLanguage(QWidget* parent, int current,
+                                                             const std::vector<HyphenationEntry>& dictionaries) {
+    return TForm15::choose(parent, current, &m_localizer, m_background(), dictionaries);
+}
+
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,
                                                bool severalTempi) {
     if (severalTempi) {

@@ -33,6 +33,8 @@ public:
     std::optional<QString> chooseTextToOpen(QWidget* parent) override;
     std::optional<QString> chooseTextSaveName(QWidget* parent, const QString& current) override;
     std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current) override;
+    std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current,
+                                                 const std::vector<HyphenationEntry>& dictionaries) override;
 
 private:
     const Localizer& m_localizer;

@@ -68,6 +68,13 @@ public:
         hyphenationCurrent = current;
         return hyphenationLanguage;
     }
+    /// The dictionary entries the dialog was last offered.
+    std::vector<HyphenationEntry> hyphenationEntries;
+    std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current,
+                                                 const std::vector<HyphenationEntry>& entries) override {
+        hyphenationEntries = entries;
+        return chooseHyphenationLanguage(parent, current);
+    }
 
     std::optional<int> tempo, startTime;
     int tempoCalls = 0, startTimeCalls = 0;
