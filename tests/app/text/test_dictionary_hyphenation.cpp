@@ -174,3 +174,33 @@ TEST_F(TextTest, AssignmentTakesTheMelodyChannelChosenAfterOpening) {
 
 } // namespace
 } // namespace versilla::app::testing
+
+namespace versilla::app::testing {
+namespace {
+
+// Changing the melody channel or "GLEICH" from the menu while tab 4 is shown
+// brings the count up to date at once.
+TEST_F(TextTest, Tab4CountFollowsTheMenuSettings) {
+    workflowtest::Track t;
+    t.bpm(0, 120)
+        .noteOn(0, 1, 60).noteOff(240, 1, 60) // at tick 0: taken only with "GLEICH"
+        .noteOn(480, 1, 62).noteOff(720, 1, 62)
+        .noteOn(960, 1, 64).noteOff(1200, 1, 64)
+        .end(1440);
+    openSong(workflowtest::songBytes(0, 480, {t}));
+    tab3().setText("Al-le Welt");
+    userSwitch(3);
+    EXPECT_EQ(tab4().s5_silben->text(), "3 Silben, 2 Melodienoten");
+
+    dialogs.equalTime = true;
+    window->GleicheZeit1Click();
+    EXPECT_EQ(tab4().s5_silben->text(), "3 Silben, 3 Melodienoten");
+    EXPECT_TRUE(tab4().syllableCount().matches());
+
+    dialogs.melodyChannel = 4;
+    window->Melodiekanal1Click();
+    EXPECT_EQ(tab4().s5_silben->text(), "3 Silben, keine Noten auf dem Melodiekanal");
+}
+
+} // namespace
+} // namespace versilla::app::testing
