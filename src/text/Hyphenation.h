@@ -8,7 +8,8 @@ namespace versilla::text {
 class DictionaryHyphenator;
 class TQuillonHyphenator;
 
-/// Rules the syllable splitting follows; the values are those of the setting "SPRACHE".
+/// The built-in rules the syllable splitting follows; the values are those of
+/// the setting "SPRACHE" (higher values name a dictionary, HyphenDictionaries.h).
 enum class HyphenLanguage { German = 0, English = 1 };
 
 /// One word split into syllables with the German rules: "-" before a consonant
