@@ -140,6 +140,8 @@ void BM_HyphenateDictionaryEnglish(benchmark::State& state) {
 BENCHMARK(BM_HyphenateDictionaryEnglish)->Unit(benchmark::kMillisecond);
 
 // The lyric text run with the German dictionary: 100 000 words, eight to a line.
+// The run sends each distinct word (about 850 here) through the dictionary once;
+// the word benchmarks above show the cost of every word going through it.
 void BM_HyphenateTextDictionaryGerman(benchmark::State& state) {
     const DictionaryHyphenator* h = dictionary("de_DE");
     if (!h) {

@@ -4,6 +4,7 @@
 #include "text/TQuillonHyphenator.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <vector>
 
@@ -132,7 +133,15 @@ std::string hyphenateText(std::string_view text, std::size_t preambleLength, Hyp
 }
 
 std::string hyphenateText(std::string_view text, std::size_t preambleLength, const DictionaryHyphenator& dictionary) {
-    return walkText(text, preambleLength, [&](const std::string& word) { return dictionary.hyphenateWord(word); });
+    // Songs repeat their words (a chorus, "la la la"): each distinct word goes
+    // through the dictionary once per run.
+    std::unordered_map<std::string, std::string> done;
+    return walkText(text, preambleLength, [&](const std::string& word) -> const std::string& {
+        const auto [it, added] = done.try_emplace(word);
+        if (added)
+            it->second = dictionary.hyphenateWord(word);
+        return it->second;
+    });
 }
 
 } // namespace versilla::text

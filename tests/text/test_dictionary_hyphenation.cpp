@@ -205,9 +205,11 @@ TEST(DictionaryHyphenation, LoadFailures) {
 
 TEST(DictionaryHyphenation, TextRunKeepsPreamblePunctuationAndLineEnds) {
     const DictionaryHyphenator& de = dict("de_DE");
-    const std::string text = "Al-le mei-ne\r\nAlle meine Entchen, schwimmen auf dem See!\r\nK\xF6p-f-chen in das Wasser";
+    const std::string text = "Al-le mei-ne\r\nAlle meine Entchen, schwimmen auf dem See!\r\nK\xF6p-f-chen in das Wasser"
+                             "\r\nalle ALLE alle Wasser";
     const std::string out = hyphenateText(text, 12, de);
-    EXPECT_EQ(out, "Al-le mei-ne\r\nAl-le mei-ne Ent-chen, schwim-men auf dem See!\r\nK\xF6pf-chen in das Was-ser");
+    EXPECT_EQ(out, "Al-le mei-ne\r\nAl-le mei-ne Ent-chen, schwim-men auf dem See!\r\nK\xF6pf-chen in das Was-ser"
+                   "\r\nal-le AL-LE al-le Was-ser");
     EXPECT_EQ(hyphenateText(out, 12, de), out); // running twice changes nothing
 }
 
