@@ -12,6 +12,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -26,7 +27,7 @@ AssignmentTab::AssignmentTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet5"));
 
     Panel5 = placePanel(this, "Panel5", 4, 4, 410, 300);
-    s5_text = placed<QTextEdit>(Panel5, "s5_text", 5, 5, 400, 290);
+    s5_text = placed<QTextEdit>(Panel5, "s5_text", 5, 5, 400, 270);
     s5_text->setReadOnly(true);
     s5_text->setAcceptRichText(false);
     s5_text->setFont(courierFont(16, true));
@@ -38,6 +39,15 @@ AssignmentTab::AssignmentTab(QWidget* parent) : QWidget(parent) {
                          palette.color(QPalette::Active, QPalette::HighlightedText));
         s5_text->setPalette(palette);
     }
+
+    // The syllable-to-note check under the text, seen before assigning.
+    s5_silben = placed<QLabel>(Panel5, "s5_silben", 7, 277, 396, 18);
+    {
+        QFont bold = s5_silben->font();
+        bold.setBold(true);
+        s5_silben->setFont(bold);
+    }
+    connect(s5_text, &QTextEdit::selectionChanged, this, &AssignmentTab::updateSyllableCount);
 
     Panel8 = placed<QFrame>(this, "Panel8", 4, 308, 410, 58);
     Panel8->setAutoFillBackground(true);
@@ -74,7 +84,10 @@ TForm1* AssignmentTab::host() const {
 }
 
 bool AssignmentTab::enterTab(const std::string& lyricText) {
-    if (!m_textState.enterTab(lyricText)) return false;
+    if (!m_textState.enterTab(lyricText)) {
+        updateSyllableCount(); // the song, "MELODIE" or "GLEICH" may have changed
+        return false;
+    }
     // Each byte is one character and the line feed one block separator, so the
     // edit's positions are the assignment text's byte positions.
     s5_text->setPlainText(toQString(m_textState.text()));
@@ -83,7 +96,25 @@ bool AssignmentTab::enterTab(const std::string& lyricText) {
     s5_text->setTextCursor(cursor);
     s5_eintragen->setEnabled(false);
     if (TForm1* form = host()) form->state().manualMode = false;
+    updateSyllableCount();
     return true;
+}
+
+void AssignmentTab::updateSyllableCount() {
+    TForm1* form = host();
+    if (!form || !m_workspace || form->state().manualMode || form->state().playing) return;
+    const QTextCursor cursor = s5_text->textCursor();
+    const int intro = cursor.hasSelection() && cursor.selectionStart() == 0 ? cursor.selectionEnd() : 0;
+    const std::string& text = m_textState.text();
+    m_count = song::countSyllablesAndNotes(m_workspace->song(), static_cast<std::int32_t>(form->settings().integer("MELODIE")),
+                                           form->state().gleich, text, intro);
+    const Localizer& localizer = form->localizer();
+    const QString shown = m_count.notes ? localizer.message(1, 170).text.arg(m_count.syllables).arg(*m_count.notes)
+                                        : localizer.message(1, 171).text.arg(m_count.syllables);
+    s5_silben->setText(shown);
+    QPalette palette = s5_silben->palette();
+    palette.setColor(QPalette::WindowText, m_count.matches() ? QColor(0, 128, 0) : QColor(Qt::red));
+    s5_silben->setPalette(palette);
 }
 
 void AssignmentTab::showSelection(int start, int length) {
@@ -99,6 +130,12 @@ void AssignmentTab::showSelection(int start, int length) {
 void AssignmentTab::s5_autoClick() {
     TForm1* form = host();
     if (!form || !m_workspace) return;
+    // The melody channel and "GLEICH" may have been changed since the song was
+    // opened: the run takes the settings as they are now, as the count shows them.
+    song::WorkspaceSettings settings = m_workspace->settings();
+    settings.melodie = static_cast<std::int32_t>(form->settings().integer("MELODIE"));
+    settings.gleich = form->state().gleich;
+    m_workspace->setSettings(settings);
     const QTextCursor cursor = s5_text->textCursor();
     song::AutoAssignInput input;
     input.text = m_textState.text();

@@ -1,11 +1,13 @@
 #pragma once
 #include "lyrics/AssignmentText.h"
+#include "song/AutoAssign.h"
 
 #include <QWidget>
 
 #include <string>
 
 class QFrame;
+class QLabel;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
@@ -34,8 +36,18 @@ public:
     /// CR LF line ends). When it differs from the text handed over last time,
     /// `s5_text` shows the rebuilt assignment text with the caret at 0,
     /// `s5_eintragen` is disabled, the manual assignment mode ends and the next
-    /// syllable is the first; returns true then. Otherwise nothing changes.
+    /// syllable is the first; returns true then. Otherwise nothing changes but
+    /// the syllable count, which is brought up to date either way.
     bool enterTab(const std::string& lyricText);
+    /// `s5_silben`: the syllables of the assignment text after the intro (a
+    /// selection of `s5_text` starting at 0) against the melody notes the
+    /// automatic assignment would take with "MELODIE" and "GLEICH" (message
+    /// 1/170, or 1/171 when the melody channel has no notes), in the warning
+    /// colour when they differ. Left alone while a manual assignment runs or
+    /// the song plays, whose syllable selections are no intro.
+    void updateSyllableCount();
+    /// The count `s5_silben` shows.
+    const song::SyllableNoteCount& syllableCount() const { return m_count; }
     /// Opening a song: the next visit of tab 4 rebuilds the assignment text.
     void forgetHandedText() { m_textState.forget(); }
     /// The assignment text and the next-syllable position.
@@ -52,6 +64,7 @@ public:
 
     QFrame* Panel5;
     QTextEdit* s5_text;
+    QLabel* s5_silben;
     QFrame* Panel8;
     QPushButton* s5_eintragen;
     QFrame* Panel6;
@@ -75,6 +88,7 @@ private:
 
     song::Workspace* m_workspace = nullptr;
     lyrics::AssignmentTextState m_textState;
+    song::SyllableNoteCount m_count;
 };
 
 } // namespace versilla::app

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -21,6 +22,13 @@ class TMidiOutput;
 namespace versilla::app {
 
 class Localizer;
+
+/// An entry of the hyphenation language list after "Deutsch" and "English": a
+/// dictionary language with the value "SPRACHE" stores for it.
+struct HyphenationEntry {
+    int value = 0;
+    QString name;
+};
 
 /// Everything modal the main window opens besides message boxes: the option
 /// dialogs, the colour dialog, the device and language dialogs, the about box
@@ -109,6 +117,14 @@ public:
     virtual std::optional<staff::WordEntry> editWord(QWidget* /*parent*/, Prompter& /*prompter*/,
                                                      staff::WordMode /*mode*/, const staff::WordEntry& /*initial*/) {
         return std::nullopt;
+    }
+
+    /// The same dialog offering `dictionaries` after the two built-in entries:
+    /// the chosen entry's value (0, 1 or a dictionary's). The default shows the
+    /// two-entry dialog.
+    virtual std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current,
+                                                         const std::vector<HyphenationEntry>& /*dictionaries*/) {
+        return chooseHyphenationLanguage(parent, current);
     }
 };
 

@@ -9,6 +9,8 @@
 #include "song/LyricTextFile.h"
 #include "song/Workspace.h"
 #include "text/CodePage1252.h"
+#include "text/DictionaryHyphenator.h"
+#include "text/HyphenDictionaries.h"
 #include "text/Hyphenation.h"
 #include "text/TQuillonHyphenator.h"
 
@@ -143,7 +145,8 @@ void LyricTextEdit::insertFromMimeData(const QMimeData* source) {
 
 // ---- tab 3 --------------------------------------------------------------------
 
-LyricTextTab::LyricTextTab(QWidget* parent) : QWidget(parent) {
+LyricTextTab::LyricTextTab(QWidget* parent)
+    : QWidget(parent), m_dictionaryFolder(text::systemDictionaryFolder()) {
     setObjectName(QStringLiteral("TabSheet4"));
     Panel12 = placed<QFrame>(this, "Panel12", 0, 0, 754, 368);
     Panel12->setAutoFillBackground(true);
@@ -321,10 +324,43 @@ void LyricTextTab::hyphenationCommand() {
 
     Settings& settings = form->settings();
     const int current = settings.isBlank("SPRACHE") ? 0 : static_cast<int>(settings.integer("SPRACHE"));
-    const std::optional<int> language = form->dialogs().chooseHyphenationLanguage(form, current);
+    const std::vector<text::InstalledDictionary> installed = text::findDictionaries(m_dictionaryFolder);
+    std::vector<HyphenationEntry> entries;
+    for (const text::InstalledDictionary& d : installed)
+        entries.push_back(HyphenationEntry{d.language->number, toQString(d.language->name)});
+    const std::optional<int> language = form->dialogs().chooseHyphenationLanguage(form, current, entries);
     if (!language) return;
+
+    // A dictionary is loaded before the choice is stored: one that fails leaves
+    // the setting and the text as they were.
+    std::shared_ptr<const text::DictionaryHyphenator> dictionary;
+    if (*language != 0 && *language != 1) {
+        std::string error;
+        if (const text::InstalledDictionary* d = text::dictionaryByNumber(installed, *language)) {
+            // The first use of a large dictionary takes a few seconds.
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            dictionary = text::DictionaryHyphenator::shared(d->file, error);
+            QApplication::restoreOverrideCursor();
+        } else {
+            error = (m_dictionaryFolder / "hyph_*.dic").string() + ": no dictionary for this language";
+        }
+        if (!dictionary) {
+            Prompt prompt;
+            prompt.message = MessageId{1, 172};
+            prompt.appendText = " " + error;
+            prompt.icon = PromptIcon::Error;
+            prompt.buttons = PromptButtons::Ok;
+            prompt.defaultAnswer = Answer::Ok;
+            form->prompter().ask(prompt);
+            return;
+        }
+    }
     if (const auto status = settings.writeInteger("SPRACHE", *language); !status) {
         form->dialogs().showEngineError(form, QString::fromStdString(status.message()));
+        return;
+    }
+    if (dictionary) {
+        setText(text::hyphenateText(text(), preamble, *dictionary));
         return;
     }
     if (!m_hyphenator) {
@@ -333,6 +369,10 @@ void LyricTextTab::hyphenationCommand() {
     }
     const auto lang = *language == 1 ? text::HyphenLanguage::English : text::HyphenLanguage::German;
     setText(text::hyphenateText(text(), preamble, lang, *m_hyphenator));
+}
+
+void LyricTextTab::setDictionaryFolder(std::filesystem::path folder) {
+    m_dictionaryFolder = std::move(folder);
 }
 
 bool LyricTextTab::loadFromSong(const std::vector<std::string>& items, bool ask) {

@@ -2,6 +2,7 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@ namespace versilla::song {
 class Workspace;
 }
 namespace versilla::text {
+class DictionaryHyphenator;
 class TQuillonHyphenator;
 }
 
@@ -87,9 +89,17 @@ public:
 
     /// Automatic hyphenation ("Silbentrennung" and the menu item "&Automatische
     /// Silbentrennung" on any tab): 1/79 or 1/80 when tab 3 is not shown, 1/78
-    /// for a selection not starting at 0, then the language dialog; "&Start"
-    /// stores "SPRACHE" and replaces the text with the hyphenated one.
+    /// for a selection not starting at 0, then the language dialog with the
+    /// built-in rules and the dictionaries of the dictionary folder; "&Start"
+    /// stores "SPRACHE" and replaces the text with the hyphenated one. A
+    /// dictionary that cannot be loaded shows 1/172 and changes nothing.
     void hyphenationCommand();
+
+    /// The folder whose dictionaries the language dialog offers (default: the
+    /// system's hyphenation folder). An empty or missing folder leaves the two
+    /// built-in choices.
+    void setDictionaryFolder(std::filesystem::path folder);
+    const std::filesystem::path& dictionaryFolder() const { return m_dictionaryFolder; }
 
     QFrame* Panel12;
     LyricTextEdit* s4_text;
@@ -116,6 +126,7 @@ private:
     song::Workspace* m_workspace = nullptr;
     QString m_currentFile;
     std::unique_ptr<text::TQuillonHyphenator> m_hyphenator;
+    std::filesystem::path m_dictionaryFolder;
 };
 
 } // namespace versilla::app

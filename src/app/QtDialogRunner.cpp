@@ -127,6 +127,11 @@ std::optional<staff::WordEntry> QtDialogRunner::editWord(QWidget* parent, Prompt
     return dialog.result();
 }
 
+std::optional<int> QtDialogRunner::chooseHyphenationLanguage(QWidget* parent, int current,
+                                                             const std::vector<HyphenationEntry>& dictionaries) {
+    return TForm15::choose(parent, current, &m_localizer, m_background(), dictionaries);
+}
+
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,
                                                bool severalTempi) {
     if (severalTempi) {

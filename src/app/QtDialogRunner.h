@@ -45,6 +45,8 @@ public:
                      std::optional<qint64> readOnly) override;
     std::optional<staff::WordEntry> editWord(QWidget* parent, Prompter& prompter, staff::WordMode mode,
                                              const staff::WordEntry& initial) override;
+    std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current,
+                                                 const std::vector<HyphenationEntry>& dictionaries) override;
 
 private:
     const Localizer& m_localizer;

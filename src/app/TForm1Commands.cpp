@@ -160,13 +160,15 @@ void TForm1::TextAusgabekanal1Click() {
 void TForm1::Melodiekanal1Click() {
     const std::optional<int> channel =
         m_dialogs->chooseMelodyChannel(this, static_cast<int>(m_settings.integer("MELODIE")));
-    if (channel) store(m_settings.writeInteger("MELODIE", *channel));
+    if (channel && store(m_settings.writeInteger("MELODIE", *channel))) TabSheet5->updateSyllableCount();
 }
 
 void TForm1::GleicheZeit1Click() {
     const std::optional<bool> value = m_dialogs->chooseEqualTime(this, m_settings.boolean("GLEICH"));
     if (!value) return;
-    if (store(m_settings.writeBoolean("GLEICH", *value))) m_state.gleich = *value;
+    if (!store(m_settings.writeBoolean("GLEICH", *value))) return;
+    m_state.gleich = *value;
+    TabSheet5->updateSyllableCount();
 }
 
 void TForm1::SpracheEinstellen1Click() {

@@ -1,12 +1,14 @@
 // versilla: the editor.
 #include "app/DataFolder.h"
 #include "app/InstanceGuard.h"
+#include "app/LyricTextTab.h"
 #include "app/TForm1.h"
 #include "player/TMidiOutput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
 
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
     parser.addHelpOption();
     const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Datenordner"), QStringLiteral("DIR"));
     parser.addOption(dataOption);
+    const QCommandLineOption dictOption(QStringLiteral("dict-dir"), QStringLiteral("Ordner der Silbentrennungs-Wörterbücher"),
+                                        QStringLiteral("DIR"));
+    parser.addOption(dictOption);
     parser.process(app);
 
     const QString dataDir = versilla::app::findDataFolder(
@@ -39,6 +44,8 @@ int main(int argc, char** argv) {
     services.dataDir = dataDir;
     versilla::app::TForm1 window(std::move(services));
     if (!window.startUp()) return 1;
+    if (parser.isSet(dictOption))
+        window.TabSheet4->setDictionaryFolder(QFile::encodeName(parser.value(dictOption)).toStdString());
     window.show();
     window.activateWindow();
     return app.exec();

@@ -1,10 +1,12 @@
 // versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]
-//                    [--intro-lines K] [--hyphenate de|en] [--encoding cp1252|utf-8]
+//                    [--intro-lines K] [--hyphenate de|en|CODE] [--dict-dir DIR]
+//                    [--encoding cp1252|utf-8]
 // The automatic assignment without a window: opens SONG, takes the lyric text
 // of LYRICS, optionally splits it into syllables, gives every syllable the time of
 // the next note of the melody channel, writes the lyrics into the song as
 // "Eintragen" does and saves the result as OUT (replaced atomically).
 #include "Command.h"
+#include "HyphenationChoice.h"
 #include "SongSession.h"
 
 #include "lyrics/AssignmentText.h"
@@ -15,8 +17,7 @@
 #include "song/WorkingCopies.h"
 #include "text/CodePage1252.h"
 #include "text/LineEnds.h"
-#include "text/Hyphenation.h"
-#include "text/TQuillonHyphenator.h"
+#include "text/HyphenDictionaries.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,7 +33,8 @@ constexpr const char* kName = "assign";
 
 constexpr const char* kHelp =
     "usage: versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]\n"
-    "                           [--intro-lines K] [--hyphenate de|en] [--encoding cp1252|utf-8]\n"
+    "                           [--intro-lines K] [--hyphenate de|en|CODE] [--dict-dir DIR]\n"
+    "                           [--encoding cp1252|utf-8]\n"
     "\n"
     "Gives every syllable of the lyric text LYRICS the time of one note of the\n"
     "melody channel, in order, writes the syllables into SONG as lyric events and\n"
@@ -46,13 +48,18 @@ constexpr const char* kHelp =
     "  --intro-lines K    the first K lines (title, artist ...) are not sung: their\n"
     "                     words are placed at one quarter note and they are never\n"
     "                     hyphenated (default 0)\n"
-    "  --hyphenate de|en  split the words into syllables with German or English\n"
-    "                     rules first; without it the text's own \"-\" marks count\n"
+    "  --hyphenate de|en|CODE\n"
+    "                     split the words into syllables with German or English\n"
+    "                     rules or a hyphenation dictionary (CODE as \"versilla-cli\n"
+    "                     hyphenate --list\" prints it) first; without it the\n"
+    "                     text's own \"-\" marks count\n"
+    "  --dict-dir DIR     the folder of the dictionaries (default /usr/share/hyphen)\n"
     "  --encoding E       LYRICS is Windows-1252 (cp1252, the default, as the\n"
     "                     editor's text files) or UTF-8 (utf-8; a leading byte order\n"
     "                     mark is ignored)\n"
     "\n"
-    "Lines may end in CR LF or a bare LF (a bare LF is read as CR LF).\n"
+    "Lines may end in CR LF or a bare LF (a bare LF is read as CR LF).\n"    "Before assigning, a line \"S syllables, N melody notes\" on standard error\n"
+    "compares the syllables after the intro with the notes they will take.\n"
     "Prints one JSON line: {\"rows\":R,\"notesWithoutSyllable\":E,\"syllablesLeft\":S}\n"
     "R rows were written (syllables, line breaks and intro words), E melody notes\n"
     "found no syllable, S syllables were left over when the notes ran out.\n"
@@ -117,7 +124,8 @@ int assignCommand(const std::vector<std::string>& args)
     settings.melodie = 1;
     std::int32_t textChannel = 0;
     std::int32_t introLines = 0;
-    std::optional<text::HyphenLanguage> hyphenate;
+    std::optional<std::string> hyphenate;
+    std::filesystem::path dictFolder = text::systemDictionaryFolder();
     bool utf8 = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -141,13 +149,13 @@ int assignCommand(const std::vector<std::string>& args)
                 return usageError(kName, "--intro-lines takes a number of lines (0 or more)");
             ++i;
         } else if (arg == "--hyphenate") {
-            if (hasValue && args[i + 1] == "de")
-                hyphenate = text::HyphenLanguage::German;
-            else if (hasValue && args[i + 1] == "en")
-                hyphenate = text::HyphenLanguage::English;
-            else
-                return usageError(kName, "--hyphenate takes de or en");
-            ++i;
+            if (!hasValue)
+                return usageError(kName, "--hyphenate takes de, en or a dictionary code");
+            hyphenate = args[++i];
+        } else if (arg == "--dict-dir") {
+            if (!hasValue)
+                return usageError(kName, "--dict-dir takes a folder");
+            dictFolder = args[++i];
         } else if (arg == "--encoding") {
             if (hasValue && args[i + 1] == "cp1252")
                 utf8 = false;
@@ -165,6 +173,20 @@ int assignCommand(const std::vector<std::string>& args)
     if (paths.size() != 2 || out.empty())
         return usageError(kName, "expected SONG, LYRICS and -o OUT");
     settings.textspur = textChannel != 0 ? textChannel : settings.melodie;
+
+    // The rules are checked before any file is read; the dictionary is loaded once.
+    HyphenationChoice hyphenation;
+    if (hyphenate) {
+        std::string error;
+        switch (hyphenation.choose(*hyphenate, dictFolder, error)) {
+        case HyphenationChoice::Lookup::Found:
+            break;
+        case HyphenationChoice::Lookup::Unknown:
+            return usageError(kName, "--hyphenate: " + error);
+        case HyphenationChoice::Lookup::LoadFailed:
+            return fail(error);
+        }
+    }
 
     // The lyric text as the editor would hold it.
     const song::LyricTextLoad load = song::loadLyricText(paths[1]);
@@ -188,10 +210,8 @@ int assignCommand(const std::vector<std::string>& args)
         lyricText = converted.bytes;
     }
     lyricText = text::bareLfToCrLf(lyricText);
-    if (hyphenate) {
-        const text::TQuillonHyphenator hyphenator;
-        lyricText = text::hyphenateText(lyricText, lengthOfLines(lyricText, introLines), *hyphenate, hyphenator);
-    }
+    if (hyphenate)
+        lyricText = hyphenation.hyphenate(lyricText, lengthOfLines(lyricText, introLines));
 
     // The assignment text, with the intro lines selected from its beginning.
     const std::string assignmentText = lyrics::buildAssignmentText(lyricText);
@@ -219,6 +239,13 @@ int assignCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(paths[0] + ": " + messageText(opened.message->message, opened.message->appendText));
+
+    // The check the editor shows on entering tab 4.
+    const song::SyllableNoteCount check = song::countSyllablesAndNotes(ws.song(), settings.melodie, settings.gleich,
+                                                                       assignmentText, selLength);
+    if (check.notes)
+        std::fprintf(stderr, "versilla-cli %s: %d syllables, %d melody notes%s\n", kName, check.syllables, *check.notes,
+                     check.matches() ? "" : " (they differ)");
 
     CliPrompter prompter;
     song::AutoAssignInput input;
@@ -258,7 +285,7 @@ int assignCommand(const std::vector<std::string>& args)
 
 const Command reg(kName,
                   "SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich] [--intro-lines K] "
-                  "[--hyphenate de|en] [--encoding cp1252|utf-8]   (--help for details)",
+                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8]   (--help for details)",
                   &assignCommand);
 
 } // namespace

@@ -1,10 +1,10 @@
-// versilla-cli hyphenate --lang de|en: the lyric text hyphenation run as a filter.
+// versilla-cli hyphenate --lang de|en|CODE: the lyric text hyphenation run as a filter.
 #include "Command.h"
+#include "HyphenationChoice.h"
 
 #include "text/CodePage1252.h"
 #include "text/LineEnds.h"
-#include "text/Hyphenation.h"
-#include "text/TQuillonHyphenator.h"
+#include "text/HyphenDictionaries.h"
 
 #include <cstdio>
 #include <string>
@@ -16,17 +16,26 @@ using namespace versilla::text;
 constexpr const char* kName = "hyphenate";
 
 constexpr const char* kHelp =
-    "usage: versilla-cli hyphenate --lang de|en\n"
+    "usage: versilla-cli hyphenate --lang de|en|CODE [--dict-dir DIR]\n"
+    "       versilla-cli hyphenate --list [--dict-dir DIR]\n"
     "\n"
     "Splits every word of the UTF-8 text on standard input into syllables with \"-\",\n"
-    "German (de) or English (en) rules, and prints the result as UTF-8 with CR LF\n"
-    "line ends. Existing \"-\" marks are replaced; the protected hyphen U+00AC and the\n"
+    "German (de) or English (en) rules, or a hyphenation dictionary (CODE, as\n"
+    "--list prints it, e.g. de_DE, fr), and prints the result as UTF-8 with CR LF\n"
+    "line ends. A dictionary splits words as they are sung: a first syllable may\n"
+    "be one letter, the last has at least two, and every syllable has a vowel.\n"
+    "Existing \"-\" marks are replaced; the protected hyphen U+00AC and the\n"
     "protected space U+00B7 are kept. Lines ending in a bare LF are read as lines\n"
     "(LF is taken as CR LF), so Unix text files keep their lines. A leading UTF-8\n"
     "byte order mark is ignored.\n"
     "\n"
+    "  --list          print the languages: one line \"CODE<TAB>name<TAB>file\" each\n"
+    "  --dict-dir DIR  the folder of the dictionaries \"hyph_*.dic\" (default\n"
+    "                  /usr/share/hyphen)\n"
+    "\n"
     "Exit status: 0 done, 1 the text holds a character outside Windows-1252 or is\n"
-    "not valid UTF-8 (nothing is printed), 2 wrong command line.\n";
+    "not valid UTF-8, or the dictionary cannot be loaded (nothing is printed),\n"
+    "2 wrong command line.\n";
 
 std::string readAll(std::FILE* in, bool& ok) {
     std::string data;
@@ -70,15 +79,38 @@ int hyphenate(const std::vector<std::string>& args) {
         std::fputs(kHelp, stdout);
         return 0;
     }
-    if (args.size() != 2 || args[0] != "--lang")
-        return versilla::cli::usageError(kName, "expected --lang de or --lang en");
-    HyphenLanguage lang;
-    if (args[1] == "de")
-        lang = HyphenLanguage::German;
-    else if (args[1] == "en")
-        lang = HyphenLanguage::English;
-    else
-        return versilla::cli::usageError(kName, "unknown language '" + args[1] + "' (de or en)");
+    std::string lang;
+    bool list = false;
+    std::filesystem::path folder = systemDictionaryFolder();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const bool hasValue = i + 1 < args.size();
+        if (args[i] == "--lang" && hasValue && lang.empty()) {
+            lang = args[++i];
+        } else if (args[i] == "--dict-dir" && hasValue) {
+            folder = args[++i];
+        } else if (args[i] == "--list") {
+            list = true;
+        } else {
+            return versilla::cli::usageError(kName, "expected --lang de, --lang en, --lang CODE or --list");
+        }
+    }
+    if (list == !lang.empty())
+        return versilla::cli::usageError(kName, "expected either --lang or --list");
+    if (list) {
+        std::fputs(versilla::cli::hyphenationLanguageList(folder).c_str(), stdout);
+        return 0;
+    }
+    versilla::cli::HyphenationChoice choice;
+    std::string error;
+    switch (choice.choose(lang, folder, error)) {
+    case versilla::cli::HyphenationChoice::Lookup::Found:
+        break;
+    case versilla::cli::HyphenationChoice::Lookup::Unknown:
+        return versilla::cli::usageError(kName, error);
+    case versilla::cli::HyphenationChoice::Lookup::LoadFailed:
+        std::fprintf(stderr, "versilla-cli %s: %s\n", kName, error.c_str());
+        return 1;
+    }
 
     bool readOk = true;
     std::string input = readAll(stdin, readOk);
@@ -106,8 +138,7 @@ int hyphenate(const std::vector<std::string>& args) {
         return 1;
     }
 
-    const TQuillonHyphenator hyphenator;
-    const std::string result = hyphenateText(bareLfToCrLf(converted.bytes), 0, lang, hyphenator);
+    const std::string result = choice.hyphenate(bareLfToCrLf(converted.bytes), 0);
     const std::string out = cp1252ToUtf8(result);
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "versilla-cli %s: cannot write standard output\n", kName);
@@ -116,7 +147,9 @@ int hyphenate(const std::vector<std::string>& args) {
     return 0;
 }
 
-const versilla::cli::Command reg(kName, "--lang de|en   hyphenate UTF-8 text from standard input (--help for details)",
+const versilla::cli::Command reg(kName,
+                                 "--lang de|en|CODE [--dict-dir DIR] | --list   hyphenate UTF-8 text from standard "
+                                 "input (--help for details)",
                                  &hyphenate);
 
 } // namespace

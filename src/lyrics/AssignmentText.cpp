@@ -2,6 +2,8 @@
 
 #include "lyrics/Marks.h"
 
+#include <algorithm>
+
 namespace versilla::lyrics {
 
 namespace {
@@ -159,6 +161,31 @@ int countSyllablesLeft(std::string_view text, int position)
         const SyllableStep step = syllableStep(text, position);
         if (writesAnyRow(step))
             ++count;
+        position = step.nextPosition; // always past the old position
+    }
+    return count;
+}
+
+int introEnd(std::string_view text, int introLength)
+{
+    if (introLength <= 0)
+        return 0;
+    const std::size_t end = std::min(text.size(), static_cast<std::size_t>(introLength));
+    int position = static_cast<int>(end);
+    if (end > 0 && text[end - 1] == kLineBreak)
+        ++position; // its line feed belongs to the intro too
+    return position;
+}
+
+int countSyllableSteps(std::string_view text, int position)
+{
+    const int length = static_cast<int>(text.size());
+    int count = 0;
+    while (position < length) {
+        const SyllableStep step = syllableStep(text, position);
+        if (step.text.empty())
+            break;
+        ++count;
         position = step.nextPosition; // always past the old position
     }
     return count;

@@ -65,6 +65,17 @@ bool hasEmptyLine(std::string_view text);
 /// empty. Never fails.
 int countSyllablesLeft(std::string_view text, int position);
 
+/// Where the sung text starts when the first `introLength` characters (clamped
+/// to the text) are selected as the intro: right after them, and after the line
+/// feed too when the selection ends with 0xB6. 0 without an intro. Never fails.
+int introEnd(std::string_view text, int introLength);
+
+/// How many syllable steps from `position` to the end of the text find a
+/// syllable: each of them takes one melody note in the automatic assignment
+/// (a line break alone included), so this is the number of notes the text needs.
+/// Never fails.
+int countSyllableSteps(std::string_view text, int position);
+
 /// The text of a syllable row: `step.text` without its last character (the 0xB6)
 /// when the syllable ends a line, with the no-space mark 0xA4 appended when it
 /// ends with a hyphen, else unchanged.

@@ -41,6 +41,12 @@ lyrics::Row rowAt(std::int32_t ms, std::string text, std::int32_t ticks, std::in
     return row;
 }
 
+// Whether the automatic assignment takes `ev` as the next melody note.
+bool takesNote(const core::TMidiEvent& ev, std::uint8_t status, std::int32_t previousTick, bool gleich)
+{
+    return ev.Status == status && ev.Data2 != 0 && (ev.Ticks != previousTick || gleich);
+}
+
 // Keeps the views to one reset for the whole run and the save rules in force
 // (the bulk-update mark off), whatever way the run ends.
 class RunBracket {
@@ -128,6 +134,32 @@ std::int32_t findMelodyTrack(const core::TMidiFile& song, std::uint8_t status)
     return -1;
 }
 
+std::optional<int> countMelodyNotes(const core::TMidiFile& song, std::int32_t melodie, bool gleich)
+{
+    const std::optional<std::uint8_t> status = melodyStatusByte(melodie);
+    const std::int32_t melodyTrack = status ? findMelodyTrack(song, *status) : -1;
+    if (melodyTrack < 0)
+        return std::nullopt;
+    int count = 0;
+    std::int32_t previousTick = 0;
+    for (const core::TMidiEvent& ev : song.GetTrack(melodyTrack)->Events) {
+        if (!takesNote(ev, *status, previousTick, gleich))
+            continue;
+        previousTick = ev.Ticks;
+        ++count;
+    }
+    return count;
+}
+
+SyllableNoteCount countSyllablesAndNotes(const core::TMidiFile& song, std::int32_t melodie, bool gleich,
+                                         std::string_view text, int introLength)
+{
+    SyllableNoteCount count;
+    count.syllables = lyrics::countSyllableSteps(text, lyrics::introEnd(text, introLength));
+    count.notes = countMelodyNotes(song, melodie, gleich);
+    return count;
+}
+
 AutoAssignResult autoAssign(Workspace& workspace, const AutoAssignInput& input, Prompter& prompter)
 {
     AutoAssignResult result;
@@ -197,9 +229,7 @@ AutoAssignResult autoAssign(Workspace& workspace, const AutoAssignInput& input, 
                 word += c; // a word the selection cuts off is not written
             }
         }
-        position = static_cast<int>(end);
-        if (end > 0 && text[end - 1] == lyrics::kLineBreak)
-            ++position; // its line feed belongs to the intro too
+        position = lyrics::introEnd(text, input.selLength);
     }
     result.nextPosition = position;
 
@@ -210,7 +240,7 @@ AutoAssignResult autoAssign(Workspace& workspace, const AutoAssignInput& input, 
     const bool gleich = workspace.settings().gleich;
     const core::TMidiTrack* track = song.GetTrack(melodyTrack);
     for (const core::TMidiEvent& ev : track->Events) {
-        if (ev.Status != *status || ev.Data2 == 0 || (ev.Ticks == previousTick && !gleich))
+        if (!takesNote(ev, *status, previousTick, gleich))
             continue;
         previousTick = ev.Ticks;
         const StaffPitch pitch = pitchOf(ev.Data1);

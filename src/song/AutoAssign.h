@@ -44,6 +44,29 @@ std::string noteChannelList(const core::TMidiFile& song);
 /// Index of the first track that holds an event with Status `status`; -1 when none.
 std::int32_t findMelodyTrack(const core::TMidiFile& song, std::uint8_t status);
 
+/// The melody notes the automatic assignment takes with melody channel `melodie`
+/// (1..16) and "GLEICH" `gleich`: the note-ons of that channel with a velocity
+/// above 0 in the first track that holds one, without a note at the tick of the
+/// note taken before it unless `gleich` (the tick before the first note counts
+/// as 0). nullopt when no track holds a note-on of the channel (or `melodie` is
+/// not a channel). Never fails.
+std::optional<int> countMelodyNotes(const core::TMidiFile& song, std::int32_t melodie, bool gleich);
+
+/// The check before assigning: the syllables of the assignment text after the
+/// intro and the melody notes the automatic assignment would give them.
+struct SyllableNoteCount {
+    int syllables = 0;        ///< syllable steps after the intro, one note each
+    std::optional<int> notes; ///< melody notes; nullopt: the melody channel has no notes
+    /// Every syllable gets its own note and no note is left over.
+    bool matches() const { return notes && *notes == syllables; }
+};
+
+/// The check on `song` with melody channel `melodie` and "GLEICH" `gleich` for
+/// the assignment `text` whose first `introLength` characters are the intro (0:
+/// none). Never fails.
+SyllableNoteCount countSyllablesAndNotes(const core::TMidiFile& song, std::int32_t melodie, bool gleich,
+                                         std::string_view text, int introLength);
+
 /// What the automatic assignment starts from: the state of `s5_text`.
 struct AutoAssignInput {
     std::string_view text;     ///< the assignment text (buildAssignmentText)

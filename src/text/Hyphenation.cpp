@@ -1,6 +1,10 @@
 #include "text/Hyphenation.h"
 
+#include "text/DictionaryHyphenator.h"
 #include "text/TQuillonHyphenator.h"
+
+#include <algorithm>
+#include <unordered_map>
 
 #include <vector>
 
@@ -77,8 +81,11 @@ std::string hyphenateWord(std::string_view word, HyphenLanguage lang, const TQui
     return hyphenateWordGerman(word);
 }
 
-std::string hyphenateText(std::string_view text, std::size_t preambleLength, HyphenLanguage lang,
-                          const TQuillonHyphenator& hyphenator) {
+namespace {
+
+// The text walk of a hyphenation run, with `hyphenate` splitting each word.
+template <class Hyphenate>
+std::string walkText(std::string_view text, std::size_t preambleLength, Hyphenate&& hyphenate) {
     std::size_t keep = std::min(preambleLength, text.size());
     // A preamble is kept with the line end that closes it.
     if (keep > 0 && keep < text.size() && text[keep] == '\r') {
@@ -92,7 +99,7 @@ std::string hyphenateText(std::string_view text, std::size_t preambleLength, Hyp
     std::string word;
     const auto flush = [&] {
         if (!word.empty())
-            out += hyphenateWord(word, lang, hyphenator);
+            out += hyphenate(word);
         word.clear();
     };
     for (const char c : text.substr(keep)) {
@@ -115,6 +122,26 @@ std::string hyphenateText(std::string_view text, std::size_t preambleLength, Hyp
     }
     flush();
     return out;
+}
+
+} // namespace
+
+std::string hyphenateText(std::string_view text, std::size_t preambleLength, HyphenLanguage lang,
+                          const TQuillonHyphenator& hyphenator) {
+    return walkText(text, preambleLength,
+                    [&](const std::string& word) { return hyphenateWord(word, lang, hyphenator); });
+}
+
+std::string hyphenateText(std::string_view text, std::size_t preambleLength, const DictionaryHyphenator& dictionary) {
+    // Songs repeat their words (a chorus, "la la la"): each distinct word goes
+    // through the dictionary once per run.
+    std::unordered_map<std::string, std::string> done;
+    return walkText(text, preambleLength, [&](const std::string& word) -> const std::string& {
+        const auto [it, added] = done.try_emplace(word);
+        if (added)
+            it->second = dictionary.hyphenateWord(word);
+        return it->second;
+    });
 }
 
 } // namespace versilla::text

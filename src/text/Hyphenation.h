@@ -5,9 +5,11 @@
 
 namespace versilla::text {
 
+class DictionaryHyphenator;
 class TQuillonHyphenator;
 
-/// Rules the syllable splitting follows; the values are those of the setting "SPRACHE".
+/// The built-in rules the syllable splitting follows; the values are those of
+/// the setting "SPRACHE" (higher values name a dictionary, HyphenDictionaries.h).
 enum class HyphenLanguage { German = 0, English = 1 };
 
 /// One word split into syllables with the German rules: "-" before a consonant
@@ -28,5 +30,9 @@ std::string hyphenateWord(std::string_view word, HyphenLanguage lang, const TQui
 /// ends are kept, a lone LF is dropped. Text is Windows-1252. Never fails.
 std::string hyphenateText(std::string_view text, std::size_t preambleLength, HyphenLanguage lang,
                           const TQuillonHyphenator& hyphenator);
+
+/// The same run (preamble, text walk, dropped marks, kept punctuation and line
+/// ends) with every word split by `dictionary`. Never fails.
+std::string hyphenateText(std::string_view text, std::size_t preambleLength, const DictionaryHyphenator& dictionary);
 
 } // namespace versilla::text

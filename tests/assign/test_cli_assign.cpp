@@ -116,7 +116,21 @@ TEST_F(CliAssign, RefusalsWriteNothing)
         EXPECT_NE(err().find(c.inMessage), std::string::npos) << c.name << ": " << err();
     }
     EXPECT_EQ(run("a", "--melody 0"), 2);
-    EXPECT_EQ(run("a", "--hyphenate fr"), 2);
+    EXPECT_EQ(run("a", "--hyphenate xx"), 2);
+    EXPECT_EQ(run("a", "--hyphenate fr --dict-dir '" + dir.string() + "'"), 2); // no dictionary there
+}
+
+TEST_F(CliAssign, DictionaryHyphenationAndTheSyllableCheck)
+{
+    // Three notes. The dictionary sings "Al-le"; the built-in rules keep "Alle"
+    // whole, and the check says so before assigning.
+    EXPECT_EQ(run("Alle Welt", "--hyphenate de_DE"), 0) << err();
+    EXPECT_EQ(out(), "{\"rows\":3,\"notesWithoutSyllable\":0,\"syllablesLeft\":0}\n");
+    EXPECT_EQ(err(), "versilla-cli assign: 3 syllables, 3 melody notes\n");
+
+    EXPECT_EQ(run("Alle Welt", "--hyphenate de"), 0) << err();
+    EXPECT_EQ(out(), "{\"rows\":2,\"notesWithoutSyllable\":1,\"syllablesLeft\":0}\n");
+    EXPECT_EQ(err(), "versilla-cli assign: 2 syllables, 3 melody notes (they differ)\n");
 }
 
 TEST_F(CliAssign, Utf8TextIsConverted)

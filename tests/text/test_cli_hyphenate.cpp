@@ -73,10 +73,45 @@ TEST(CliHyphenate, CharacterOutsideTheCodePageIsRefused) {
 
 TEST(CliHyphenate, WrongCommandLine) {
     EXPECT_EQ(runCli("", "Hallo").exitCode, 2);
-    EXPECT_EQ(runCli("--lang fr", "Hallo").exitCode, 2);
+    EXPECT_EQ(runCli("--lang xx", "Hallo").exitCode, 2);
     EXPECT_EQ(runCli("--lang", "Hallo").exitCode, 2);
     EXPECT_EQ(runCli("--lang de extra", "Hallo").exitCode, 2);
     const Outcome help = runCli("--help", "");
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.output.find("CR LF"), std::string::npos);
+}
+
+TEST(CliHyphenate, DictionaryLanguages) {
+    const Outcome de = runCli("--lang de_DE", "Alle meine Entchen\nschwimmen auf dem See,\nK\xC3\xB6pfchen in das Wasser\n");
+    EXPECT_EQ(de.exitCode, 0);
+    EXPECT_EQ(de.output, "Al-le mei-ne Ent-chen\r\nschwim-men auf dem See,\r\nK\xC3\xB6pf-chen in das Was-ser\r\n");
+    // A region code finds its language's dictionary too.
+    const Outcome fr = runCli("--lang fr_FR", "Fr\xC3\xA8re Jacques, dormez vous? Sonnez les matines");
+    EXPECT_EQ(fr.exitCode, 0);
+    EXPECT_EQ(fr.output, "Fr\xC3\xA8re Jacques, dor-mez vous? Son-nez les ma-tines");
+}
+
+TEST(CliHyphenate, ListAndDictionaryFolder) {
+    const Outcome list = runCli("--list", "");
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_EQ(list.output.rfind("de\tDeutsch\t\nen\tEnglish\t\n", 0), 0u) << list.output;
+    for (const char* line : {"\nde_DE\tDeutsch (W\xC3\xB6rterbuch)\t", "\nen_US\tEnglish (dictionary)\t",
+                             "\nfr\tFran\xC3\xA7" "ais\t", "\nit_IT\tItaliano\t", "\nes_ES\tEspa\xC3\xB1ol\t",
+                             "\nnl_NL\tNederlands\t"})
+        EXPECT_NE(list.output.find(line), std::string::npos) << line << " in\n" << list.output;
+
+    // A folder without dictionaries leaves the built-in rules only.
+    const std::filesystem::path empty =
+        std::filesystem::temp_directory_path() / ("versilla_nodicts_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(empty);
+    const std::string dir = " --dict-dir '" + empty.string() + "'";
+    const Outcome bare = runCli("--list" + dir, "");
+    EXPECT_EQ(bare.exitCode, 0);
+    EXPECT_EQ(bare.output, "de\tDeutsch\t\nen\tEnglish\t\n");
+    EXPECT_EQ(runCli("--lang de_DE" + dir, "Alle").exitCode, 2);
+    EXPECT_EQ(runCli("--lang de" + dir, "Hallo").output, "Hal-lo");
+    std::filesystem::remove_all(empty);
+
+    EXPECT_EQ(runCli("--list --lang de", "").exitCode, 2);
+    EXPECT_EQ(runCli("--lang de --lang en", "").exitCode, 2);
 }

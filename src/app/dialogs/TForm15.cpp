@@ -35,7 +35,8 @@ QFrame* panel(QWidget* parent, const char* name, std::optional<QColor> backgroun
 
 } // namespace
 
-TForm15::TForm15(QWidget* parent, int current, const Localizer* localizer, std::optional<QColor> background)
+TForm15::TForm15(QWidget* parent, int current, const Localizer* localizer, std::optional<QColor> background,
+                 const std::vector<HyphenationEntry>& dictionaries)
     : OptionDialog(parent, "TForm15", 215, 203, background) {
     setWindowTitle(QStringLiteral("Automatische Silbentrennung"));
     Panel1 = panel(this, "Panel1", background);
@@ -44,8 +45,11 @@ TForm15::TForm15(QWidget* parent, int current, const Localizer* localizer, std::
     Sprache = new QComboBox(Panel1);
     Sprache->setObjectName(QStringLiteral("Sprache"));
     Sprache->setEditable(false);
-    Sprache->addItems({QStringLiteral("Deutsch"), QStringLiteral("English")});
-    Sprache->setCurrentIndex(std::clamp(current, 0, 1));
+    Sprache->addItem(QStringLiteral("Deutsch"), 0);
+    Sprache->addItem(QStringLiteral("English"), 1);
+    for (const HyphenationEntry& entry : dictionaries)
+        Sprache->addItem(entry.name, entry.value);
+    Sprache->setCurrentIndex(std::max(0, Sprache->findData(current)));
 
     Panel2 = panel(this, "Panel2", background);
     Label3 = label(Panel2, "Label3", QStringLiteral("Haben Sie einen eventuell vorhandenen"));
@@ -89,7 +93,7 @@ TForm15::TForm15(QWidget* parent, int current, const Localizer* localizer, std::
 }
 
 void TForm15::speichernClick() {
-    m_result = Sprache->currentIndex();
+    m_result = Sprache->currentData().toInt();
     accept();
 }
 
@@ -99,8 +103,9 @@ void TForm15::abbrechenClick() {
 }
 
 std::optional<int> TForm15::choose(QWidget* parent, int current, const Localizer* localizer,
-                                   std::optional<QColor> background) {
-    TForm15 dialog(parent, current, localizer, background);
+                                   std::optional<QColor> background,
+                                   const std::vector<HyphenationEntry>& dictionaries) {
+    TForm15 dialog(parent, current, localizer, background, dictionaries);
     dialog.exec();
     return dialog.result();
 }

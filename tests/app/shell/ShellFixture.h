@@ -79,6 +79,13 @@ public:
         hyphenationCurrent = current;
         return hyphenationLanguage;
     }
+    /// The dictionary entries the dialog was last offered.
+    std::vector<HyphenationEntry> hyphenationEntries;
+    std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current,
+                                                 const std::vector<HyphenationEntry>& entries) override {
+        hyphenationEntries = entries;
+        return chooseHyphenationLanguage(parent, current);
+    }
 
     // Word dialog of the staff view: the answer to give and every call with its mode and filling.
     std::optional<staff::WordEntry> word;
