@@ -79,6 +79,15 @@ public:
     virtual std::optional<int> chooseHyphenationLanguage(QWidget* /*parent*/, int /*current*/) {
         return std::nullopt;
     }
+
+    /// "Liedtext schreiben als" (form 25) with `current` ("LIEDTEXT")
+    /// preselected: 0 lyric events, 1 Soft Karaoke text events, 2 both.
+    virtual std::optional<int> chooseLyricKind(QWidget* /*parent*/, int /*current*/) { return std::nullopt; }
+    /// Export dialog for the timed lyrics (filters "LRC (*.lrc)" and "Text
+    /// (*.txt)") proposing `proposed`: the chosen file name.
+    virtual std::optional<QString> chooseLyricsExportName(QWidget* /*parent*/, const QString& /*proposed*/) {
+        return std::nullopt;
+    }
 };
 
 } // namespace versilla::app

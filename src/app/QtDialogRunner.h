@@ -33,6 +33,8 @@ public:
     std::optional<QString> chooseTextToOpen(QWidget* parent) override;
     std::optional<QString> chooseTextSaveName(QWidget* parent, const QString& current) override;
     std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current) override;
+    std::optional<int> chooseLyricKind(QWidget* parent, int current) override;
+    std::optional<QString> chooseLyricsExportName(QWidget* parent, const QString& proposed) override;
 
 private:
     const Localizer& m_localizer;

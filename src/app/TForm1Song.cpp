@@ -25,6 +25,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -94,6 +95,8 @@ void TForm1::syncWorkspaceSettings() {
     settings.textspur = static_cast<std::int32_t>(m_settings.integer("TEXTSPUR"));
     settings.runEvents = m_settings.boolean("RUNEVENTS");
     settings.copyright = m_state.copyright;
+    settings.lyricKind = song::lyricKindOf(m_settings.integer("LIEDTEXT"));
+    settings.sprache = static_cast<std::int32_t>(m_settings.integer("SPRACHE"));
     m_workspace->setSettings(settings);
 }
 
@@ -182,6 +185,7 @@ void TForm1::afterOpen() {
     if (TabSheet5->s5_abbrechen->isEnabled()) TabSheet5->s5_abbrechen->click();
     setSongCaption();
     PageControl1->setCurrentIndex(0);
+    statusBar()->showMessage(lyricKindsText());
     showFacts();
     fillPanes();
 
@@ -231,6 +235,7 @@ void TForm1::s1_eintragenClick() {
 }
 
 void TForm1::afterWrite() {
+    statusBar()->showMessage(lyricKindsText());
     showFacts();
     fillPanes();
     // Play follows the tab rules: never on the lyric text tab.
@@ -303,6 +308,7 @@ void TForm1::afterClose() {
         off->setEnabled(false);
     MainMenu1->Schliessen1->setEnabled(false);
     MainMenu1->Speichern1->setEnabled(false);
+    statusBar()->clearMessage();
     setWindowTitle(title);
     PageControl1->setCurrentIndex(0);
 }
