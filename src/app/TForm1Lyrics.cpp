@@ -12,6 +12,7 @@
 #include "song/SongWriter.h"
 #include "song/Workspace.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace versilla::app {
