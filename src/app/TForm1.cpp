@@ -177,8 +177,11 @@ void TForm1::buildWindow() {
         setWindowColour(panel, QColor(192, 192, 192));
 
     // The information line below the tabs: which lyric kinds the song holds.
-    statusBar()->setObjectName(QStringLiteral("s1_liedtextinfo"));
+    // A label of its own, so the status tips of the menus do not wipe it out.
     statusBar()->setSizeGripEnabled(false);
+    s1_liedtextinfo = new QLabel(statusBar());
+    s1_liedtextinfo->setObjectName(QStringLiteral("s1_liedtextinfo"));
+    statusBar()->addWidget(s1_liedtextinfo, 1);
 
     // Fixed client area of 762 x 485 below the menu, centred on the screen.
     adjustSize();

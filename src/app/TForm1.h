@@ -104,6 +104,8 @@ public:
     void LiedtextExportieren1Click();
     /// The information line: which lyric kinds the song holds (1/160 .. 1/164).
     QString lyricKindsText() const;
+    /// The label of the information line below the tabs.
+    QLabel* s1_liedtextinfo = nullptr;
     void Hilfe1Click();
     void UeberVersilla1Click();
     // Hot keys.

@@ -24,8 +24,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -185,7 +185,7 @@ void TForm1::afterOpen() {
     if (TabSheet5->s5_abbrechen->isEnabled()) TabSheet5->s5_abbrechen->click();
     setSongCaption();
     PageControl1->setCurrentIndex(0);
-    statusBar()->showMessage(lyricKindsText());
+    s1_liedtextinfo->setText(lyricKindsText());
     showFacts();
     fillPanes();
 
@@ -235,7 +235,7 @@ void TForm1::s1_eintragenClick() {
 }
 
 void TForm1::afterWrite() {
-    statusBar()->showMessage(lyricKindsText());
+    s1_liedtextinfo->setText(lyricKindsText());
     showFacts();
     fillPanes();
     // Play follows the tab rules: never on the lyric text tab.
@@ -308,7 +308,7 @@ void TForm1::afterClose() {
         off->setEnabled(false);
     MainMenu1->Schliessen1->setEnabled(false);
     MainMenu1->Speichern1->setEnabled(false);
-    statusBar()->clearMessage();
+    s1_liedtextinfo->clear();
     setWindowTitle(title);
     PageControl1->setCurrentIndex(0);
 }

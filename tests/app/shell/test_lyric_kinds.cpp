@@ -9,7 +9,7 @@
 
 #include <QAction>
 #include <QFile>
-#include <QStatusBar>
+#include <QLabel>
 
 namespace versilla::app::testing {
 namespace {
@@ -63,8 +63,7 @@ TEST_F(ShellTest, KaraokeFileShowsItsSyllablesAndExportsAsLrc) {
     window->openSongFile(std::string(VERSILLA_CORPUS_DIR) + "/real/dmidiplayer/twinkle.kar");
     ASSERT_TRUE(window->workspace().flags().songOpen);
     EXPECT_EQ(window->workspace().list().rowCount(), 96); // 84 syllables and 12 line breaks
-    EXPECT_EQ(window->statusBar()->currentMessage(),
-              QStringLiteral("Soft-Karaoke-Texte in Spur 1: 84 Silben"));
+    EXPECT_EQ(window->s1_liedtextinfo->text(), QStringLiteral("Soft-Karaoke-Texte in Spur 1: 84 Silben"));
 
     const QString lrc = data() + QStringLiteral("/twinkle.lrc");
     dialogs.exportName = lrc;
