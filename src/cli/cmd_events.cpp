@@ -1,5 +1,6 @@
 // versilla-cli events FILE: the song as the reader sees it, as one JSON object.
 #include "Command.h"
+#include "Faults.h"
 
 #include "core/TMidiFile.h"
 #include "text/CodePage1252.h"
@@ -53,6 +54,7 @@ int events(const std::vector<std::string>& args) {
     song.SetFileName(args[0]);
     if (!song.ReadFile())
         std::fprintf(stderr, "versilla-cli events: cannot open '%s'; it yields no tracks\n", args[0].c_str());
+    versilla::cli::printFaults("events", args[0], song.Faults());
 
     std::string out;
     out.reserve(1 << 16);
@@ -60,6 +62,7 @@ int events(const std::vector<std::string>& args) {
     out += ",\"trackCount\":" + std::to_string(song.TrackCount());
     out += ",\"division\":" + std::to_string(song.Division());
     out += ",\"bpm\":" + std::to_string(song.Bpm());
+    out += ",\"faults\":" + versilla::cli::faultsJson(song.Faults());
     out += ",\"tracks\":[";
     for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
         const auto* track = song.GetTrack(t);

@@ -1,13 +1,15 @@
 // versilla-cli lyrics FILE [--melody N] [--gleich] [--check]
 // Opens FILE as the editor does (on a temporary data folder) and prints what
 // opening derives as one JSON object in UTF-8: song length, end tick, time
-// signature, shown BPM, tempo list, melody notes, copyright list and the rows of
-// the assignment list in list order. A song without lyric events gives the rows
-// of its Soft Karaoke text events (.kar). With --check it prints instead which
-// lyric kinds the song holds: {"lyricEvents":[{"track":T,"syllables":N}...],
+// signature, shown BPM, tempo list, melody notes, copyright list, the faults of
+// a damaged file (also told on standard error) and the rows of the assignment
+// list in list order. A song without lyric events gives the rows of its Soft
+// Karaoke text events (.kar). With --check it prints instead which lyric kinds
+// the song holds: {"lyricEvents":[{"track":T,"syllables":N}...],
 // "softKaraoke":{"track":T,"syllables":N} or null,"disagree":B,
 // "firstDifference":K}, and a warning on standard error when the two disagree.
 #include "Command.h"
+#include "Faults.h"
 #include "Json.h"
 #include "SongSession.h"
 
@@ -31,7 +33,7 @@ bool parseChannel(const std::string& text, std::int32_t& out)
 
 std::string u8(std::string_view cp1252) { return jsonString(text::cp1252ToUtf8(cp1252)); }
 
-std::string render(const song::Workspace& ws)
+std::string render(const song::Workspace& ws, const core::ReadFaults& faults)
 {
     const song::SongFacts& f = ws.facts();
     std::string out = "{";
@@ -71,7 +73,8 @@ std::string render(const song::Workspace& ws)
         out += std::to_string(c.ms);
         out += ']';
     }
-    out += "],\"rows\":[";
+    out += "],\"faults\":" + faultsJson(faults);
+    out += ",\"rows\":[";
     first = true;
     for (const lyrics::Row& r : ws.list().rows()) {
         out += first ? "" : ",";
@@ -133,6 +136,7 @@ int lyricsCommand(const std::vector<std::string>& args)
     song::Workspace& ws = session->workspace();
     ws.setSettings(settings);
     const song::CommandResult result = ws.openFile(file);
+    printFaults(kName, file, result.faults);
     if (result.outcome == song::Outcome::Failed) {
         std::fprintf(stderr, "versilla-cli %s: %s\n", kName, result.error.c_str());
         return 1;
@@ -149,7 +153,7 @@ int lyricsCommand(const std::vector<std::string>& args)
                             std::to_string(ws.lyricKinds().firstDifference))
                                .c_str()
                          : "lyric events and Soft Karaoke texts hold different numbers of syllables");
-    const std::string json = check ? renderCheck(ws.lyricKinds()) : render(ws);
+    const std::string json = check ? renderCheck(ws.lyricKinds()) : render(ws, result.faults);
     std::fwrite(json.data(), 1, json.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
