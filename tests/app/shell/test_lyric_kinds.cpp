@@ -60,6 +60,7 @@ TEST_F(ShellTest, OldSettingsTableWithoutTheWritingChoiceOpensAndStoresIt) {
 
 TEST_F(ShellTest, KaraokeFileShowsItsSyllablesAndExportsAsLrc) {
     auto window = startedWindow();
+    prompter.expect(MessageId{1, 20}); // no melody channel chosen yet
     window->openSongFile(std::string(VERSILLA_CORPUS_DIR) + "/real/dmidiplayer/twinkle.kar");
     ASSERT_TRUE(window->workspace().flags().songOpen);
     EXPECT_EQ(window->workspace().list().rowCount(), 96); // 84 syllables and 12 line breaks
