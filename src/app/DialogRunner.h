@@ -126,6 +126,14 @@ public:
                                                          const std::vector<HyphenationEntry>& /*dictionaries*/) {
         return chooseHyphenationLanguage(parent, current);
     }
+    /// "Liedtext schreiben als" (form 25) with `current` ("LIEDTEXT")
+    /// preselected: 0 lyric events, 1 Soft Karaoke text events, 2 both.
+    virtual std::optional<int> chooseLyricKind(QWidget* /*parent*/, int /*current*/) { return std::nullopt; }
+    /// Export dialog for the timed lyrics (filters "LRC (*.lrc)" and "Text
+    /// (*.txt)") proposing `proposed`: the chosen file name.
+    virtual std::optional<QString> chooseLyricsExportName(QWidget* /*parent*/, const QString& /*proposed*/) {
+        return std::nullopt;
+    }
 };
 
 } // namespace versilla::app

@@ -29,6 +29,7 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
     Oeffnen1 = addItem(datei, "Oeffnen1", QStringLiteral("Ö&ffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
     Schliessen1 = addItem(datei, "Schliessen1", QStringLiteral("S&chließen"));
     Speichern1 = addItem(datei, "Speichern1", QStringLiteral("&Speichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    LiedtextExportieren1 = addItem(datei, "LiedtextExportieren1", QStringLiteral("Liedtext &exportieren …"));
     addSeparatorItem(datei, "N1");
     Beenden1 = addItem(datei, "Beenden1", QStringLiteral("&Beenden"));
 
@@ -48,6 +49,8 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
     GleicheZeit1 = addItem(bearbeiten, "GleicheZeit1", QStringLiteral("Melodienoten mit gleicher &Zeit"));
     addSeparatorItem(bearbeiten, "N5");
     SpracheEinstellen1 = addItem(bearbeiten, "SpracheEinstellen1", QStringLiteral("&Sprache einstellen"));
+    addSeparatorItem(bearbeiten, "N6");
+    LiedtextSchreiben1 = addItem(bearbeiten, "LiedtextSchreiben1", QStringLiteral("&Liedtext schreiben als …"));
 
     QMenu* info = addMenu(QStringLiteral("&Info"));
     info->setObjectName(QStringLiteral("Info1"));

@@ -23,6 +23,7 @@ public:
     QAction* Oeffnen1;
     QAction* Schliessen1;
     QAction* Speichern1;
+    QAction* LiedtextExportieren1;
     QAction* Beenden1;
     QAction* MidiAusgabegeraet1;
     QAction* FarbeSchreibgeschuetzt1;
@@ -32,6 +33,7 @@ public:
     QAction* AutomatischeSilbentrennung1;
     QAction* GleicheZeit1;
     QAction* SpracheEinstellen1;
+    QAction* LiedtextSchreiben1;
     QAction* Hilfe1;
     QAction* UeberVersilla1;
 

@@ -11,6 +11,7 @@
 #include "app/dialogs/TForm2.h"
 #include "app/dialogs/TForm11.h"
 #include "app/dialogs/TForm24.h"
+#include "app/dialogs/TForm25.h"
 #include "app/dialogs/TForm3.h"
 #include "app/dialogs/TForm4.h"
 #include "app/dialogs/TForm15.h"
@@ -130,6 +131,17 @@ std::optional<staff::WordEntry> QtDialogRunner::editWord(QWidget* parent, Prompt
 std::optional<int> QtDialogRunner::chooseHyphenationLanguage(QWidget* parent, int current,
                                                              const std::vector<HyphenationEntry>& dictionaries) {
     return TForm15::choose(parent, current, &m_localizer, m_background(), dictionaries);
+}
+
+std::optional<int> QtDialogRunner::chooseLyricKind(QWidget* parent, int current) {
+    return TForm25::choose(parent, current, &m_localizer, m_background());
+}
+
+std::optional<QString> QtDialogRunner::chooseLyricsExportName(QWidget* parent, const QString& proposed) {
+    const QString name = QFileDialog::getSaveFileName(parent, QString(), proposed,
+                                                      QStringLiteral("LRC (*.lrc);;Text (*.txt)"));
+    if (name.isEmpty()) return std::nullopt;
+    return name;
 }
 
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,

@@ -47,6 +47,8 @@ public:
                                              const staff::WordEntry& initial) override;
     std::optional<int> chooseHyphenationLanguage(QWidget* parent, int current,
                                                  const std::vector<HyphenationEntry>& dictionaries) override;
+    std::optional<int> chooseLyricKind(QWidget* parent, int current) override;
+    std::optional<QString> chooseLyricsExportName(QWidget* parent, const QString& proposed) override;
 
 private:
     const Localizer& m_localizer;

@@ -8,7 +8,7 @@ namespace versilla::app {
 
 namespace {
 
-const QString kMidiFilter = QStringLiteral("Midi (*.mid)");
+const QString kMidiFilter = QStringLiteral("Midi/Karaoke (*.mid *.kar);;Karaoke (*.kar)");
 
 } // namespace
 
@@ -17,7 +17,7 @@ std::optional<std::string> QtSongFileChooser::chooseSongToOpen(const std::string
     dialog.setObjectName(QStringLiteral("OpenDialog1"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(kMidiFilter);
+    dialog.setNameFilters(kMidiFilter.split(QStringLiteral(";;")));
     dialog.setSizeGripEnabled(true);
     if (!preset.empty()) {
         const QFileInfo info(QString::fromStdString(preset));
@@ -34,7 +34,7 @@ std::optional<std::string> QtSongFileChooser::chooseSaveName(const std::string& 
     dialog.setObjectName(QStringLiteral("SaveDialog2"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(kMidiFilter);
+    dialog.setNameFilters(kMidiFilter.split(QStringLiteral(";;")));
     // The save command asks 1/60 itself before an existing file is replaced.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -177,6 +178,13 @@ void TForm1::buildWindow() {
                            static_cast<QWidget*>(TabSheet5->Panel7), static_cast<QWidget*>(TabSheet5->Panel8)})
         setWindowColour(panel, QColor(192, 192, 192));
 
+    // The information line below the tabs: which lyric kinds the song holds.
+    // A label of its own, so the status tips of the menus do not wipe it out.
+    statusBar()->setSizeGripEnabled(false);
+    s1_liedtextinfo = new QLabel(statusBar());
+    s1_liedtextinfo->setObjectName(QStringLiteral("s1_liedtextinfo"));
+    statusBar()->addWidget(s1_liedtextinfo, 1);
+
     // Fixed client area of 762 x 485 below the menu, centred on the screen.
     adjustSize();
     setFixedSize(sizeHint());
@@ -193,6 +201,8 @@ void TForm1::connectMenu() {
     connect(MainMenu1->Melodiekanal1, &QAction::triggered, this, &TForm1::Melodiekanal1Click);
     connect(MainMenu1->GleicheZeit1, &QAction::triggered, this, &TForm1::GleicheZeit1Click);
     connect(MainMenu1->SpracheEinstellen1, &QAction::triggered, this, &TForm1::SpracheEinstellen1Click);
+    connect(MainMenu1->LiedtextSchreiben1, &QAction::triggered, this, &TForm1::LiedtextSchreiben1Click);
+    connect(MainMenu1->LiedtextExportieren1, &QAction::triggered, this, &TForm1::LiedtextExportieren1Click);
     connect(MainMenu1->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     connect(MainMenu1->UeberVersilla1, &QAction::triggered, this, &TForm1::UeberVersilla1Click);
     connect(MainMenu1->AutomatischeSilbentrennung1, &QAction::triggered, TabSheet4,

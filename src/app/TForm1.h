@@ -97,6 +97,16 @@ public:
     void Melodiekanal1Click();
     void GleicheZeit1Click();
     void SpracheEinstellen1Click();
+    /// "Liedtext schreiben als": form 25, the choice stored in "LIEDTEXT".
+    void LiedtextSchreiben1Click();
+    /// "Liedtext exportieren": the list as enhanced LRC (UTF-8), or as the lyric
+    /// text file when the chosen name ends in ".txt"; 1/166 without a song,
+    /// 1/167 with an empty list, 1/165 with the cause when the file cannot be written.
+    void LiedtextExportieren1Click();
+    /// The information line: which lyric kinds the song holds (1/160 .. 1/164).
+    QString lyricKindsText() const;
+    /// The label of the information line below the tabs.
+    QLabel* s1_liedtextinfo = nullptr;
     void Hilfe1Click();
     void UeberVersilla1Click();
     // Hot keys.

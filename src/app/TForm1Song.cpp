@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringDecoder>
 #include <QTextCursor>
@@ -96,6 +97,8 @@ void TForm1::syncWorkspaceSettings() {
     settings.textspur = static_cast<std::int32_t>(m_settings.integer("TEXTSPUR"));
     settings.runEvents = m_settings.boolean("RUNEVENTS");
     settings.copyright = m_state.copyright;
+    settings.lyricKind = song::lyricKindOf(m_settings.integer("LIEDTEXT"));
+    settings.sprache = static_cast<std::int32_t>(m_settings.integer("SPRACHE"));
     m_workspace->setSettings(settings);
 }
 
@@ -196,6 +199,7 @@ void TForm1::afterOpen() {
     if (TabSheet5->s5_abbrechen->isEnabled()) TabSheet5->s5_abbrechen->click();
     setSongCaption();
     PageControl1->setCurrentIndex(0);
+    s1_liedtextinfo->setText(lyricKindsText());
     showFacts();
     fillPanes();
 
@@ -244,6 +248,7 @@ void TForm1::s1_eintragenClick() {
 }
 
 void TForm1::afterWrite() {
+    s1_liedtextinfo->setText(lyricKindsText());
     showFacts();
     fillPanes();
     // Play follows the tab rules: never on the lyric text tab.
@@ -318,6 +323,7 @@ void TForm1::afterClose() {
         off->setEnabled(false);
     MainMenu1->Schliessen1->setEnabled(false);
     MainMenu1->Speichern1->setEnabled(false);
+    s1_liedtextinfo->clear();
     setWindowTitle(title);
     PageControl1->setCurrentIndex(0);
 }

@@ -9,8 +9,10 @@ HyphenationChoice::Lookup HyphenationChoice::choose(std::string_view code, const
                                                     std::string& error) {
     m_builtIn.reset();
     m_dictionary.reset();
+    m_sprache = 0;
     if (code == "de" || code == "en") {
         m_builtIn = code == "de" ? text::HyphenLanguage::German : text::HyphenLanguage::English;
+        m_sprache = code == "de" ? 0 : 1;
         m_patterns = std::make_unique<text::TQuillonHyphenator>();
         return Lookup::Found;
     }
@@ -21,6 +23,7 @@ HyphenationChoice::Lookup HyphenationChoice::choose(std::string_view code, const
         return Lookup::Unknown;
     }
     m_dictionary = text::DictionaryHyphenator::load(dictionary->file, error);
+    m_sprache = dictionary->language->number;
     return m_dictionary ? Lookup::Found : Lookup::LoadFailed;
 }
 

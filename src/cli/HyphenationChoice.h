@@ -29,10 +29,14 @@ public:
     /// rules; the first `preambleLength` bytes are kept. Never fails.
     std::string hyphenate(std::string_view text, std::size_t preambleLength) const;
 
+    /// The "SPRACHE" value of the chosen rules (0 before any choice).
+    int sprache() const { return m_sprache; }
+
 private:
     std::optional<text::HyphenLanguage> m_builtIn;
     std::unique_ptr<text::TQuillonHyphenator> m_patterns;
     std::unique_ptr<text::DictionaryHyphenator> m_dictionary;
+    int m_sprache = 0;
 };
 
 /// The lines "code<TAB>name<TAB>file" (UTF-8) of the built-in rules ("de", "en",

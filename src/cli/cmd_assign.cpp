@@ -1,12 +1,13 @@
 // versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]
 //                    [--intro-lines K] [--hyphenate de|en|CODE] [--dict-dir DIR]
-//                    [--encoding cp1252|utf-8]
+//                    [--encoding cp1252|utf-8] [--as lyric|text|both]
 // The automatic assignment without a window: opens SONG, takes the lyric text
 // of LYRICS, optionally splits it into syllables, gives every syllable the time of
 // the next note of the melody channel, writes the lyrics into the song as
 // "Eintragen" does and saves the result as OUT (replaced atomically).
 #include "Command.h"
 #include "HyphenationChoice.h"
+#include "LyricKindOption.h"
 #include "SongSession.h"
 
 #include "lyrics/AssignmentText.h"
@@ -34,7 +35,7 @@ constexpr const char* kName = "assign";
 constexpr const char* kHelp =
     "usage: versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]\n"
     "                           [--intro-lines K] [--hyphenate de|en|CODE] [--dict-dir DIR]\n"
-    "                           [--encoding cp1252|utf-8]\n"
+    "                           [--encoding cp1252|utf-8] [--as lyric|text|both]\n"
     "\n"
     "Gives every syllable of the lyric text LYRICS the time of one note of the\n"
     "melody channel, in order, writes the syllables into SONG as lyric events and\n"
@@ -57,8 +58,11 @@ constexpr const char* kHelp =
     "  --encoding E       LYRICS is Windows-1252 (cp1252, the default, as the\n"
     "                     editor's text files) or UTF-8 (utf-8; a leading byte order\n"
     "                     mark is ignored)\n"
+    "  --as K             write the syllables as lyric events (lyric, the default),\n"
+    "                     as Soft Karaoke text events (text, the .kar layout) or both\n"
     "\n"
-    "Lines may end in CR LF or a bare LF (a bare LF is read as CR LF).\n"    "Before assigning, a line \"S syllables, N melody notes\" on standard error\n"
+    "Lines may end in CR LF or a bare LF (a bare LF is read as CR LF).\n"
+    "Before assigning, a line \"S syllables, N melody notes\" on standard error\n"
     "compares the syllables after the intro with the notes they will take.\n"
     "Prints one JSON line: {\"rows\":R,\"notesWithoutSyllable\":E,\"syllablesLeft\":S}\n"
     "R rows were written (syllables, line breaks and intro words), E melody notes\n"
@@ -144,6 +148,10 @@ int assignCommand(const std::vector<std::string>& args)
             ++i;
         } else if (arg == "--gleich") {
             settings.gleich = true;
+        } else if (arg == "--as") {
+            if (!hasValue || !parseLyricKind(args[i + 1], settings.lyricKind))
+                return usageError(kName, "--as takes lyric, text or both");
+            ++i;
         } else if (arg == "--intro-lines") {
             if (!hasValue || !parseInt(args[i + 1], 0, 1000000, introLines))
                 return usageError(kName, "--intro-lines takes a number of lines (0 or more)");
@@ -186,6 +194,7 @@ int assignCommand(const std::vector<std::string>& args)
         case HyphenationChoice::Lookup::LoadFailed:
             return fail(error);
         }
+        settings.sprache = hyphenation.sprache(); // the "@L" line of Soft Karaoke texts
     }
 
     // The lyric text as the editor would hold it.
@@ -285,7 +294,8 @@ int assignCommand(const std::vector<std::string>& args)
 
 const Command reg(kName,
                   "SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich] [--intro-lines K] "
-                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8]   (--help for details)",
+                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8] [--as lyric|text|both]   "
+                  "(--help for details)",
                   &assignCommand);
 
 } // namespace

@@ -1,9 +1,13 @@
-// versilla-cli lyrics FILE [--melody N] [--gleich]
+// versilla-cli lyrics FILE [--melody N] [--gleich] [--check]
 // Opens FILE as the editor does (on a temporary data folder) and prints what
 // opening derives as one JSON object in UTF-8: song length, end tick, time
 // signature, shown BPM, tempo list, melody notes, copyright list, the faults of
 // a damaged file (also told on standard error) and the rows of the assignment
-// list in list order.
+// list in list order. A song without lyric events gives the rows of its Soft
+// Karaoke text events (.kar). With --check it prints instead which lyric kinds
+// the song holds: {"lyricEvents":[{"track":T,"syllables":N}...],
+// "softKaraoke":{"track":T,"syllables":N} or null,"disagree":B,
+// "firstDifference":K}, and a warning on standard error when the two disagree.
 #include "Command.h"
 #include "Faults.h"
 #include "Json.h"
@@ -82,15 +86,32 @@ std::string render(const song::Workspace& ws, const core::ReadFaults& faults)
     return out;
 }
 
+std::string renderCheck(const song::LyricKindsReport& report)
+{
+    auto kind = [](const song::LyricKindCount& k) {
+        return "{\"track\":" + std::to_string(k.track) + ",\"syllables\":" + std::to_string(k.syllables) + "}";
+    };
+    std::string out = "{\"lyricEvents\":[";
+    for (std::size_t i = 0; i < report.lyricEvents.size(); ++i)
+        out += (i ? "," : "") + kind(report.lyricEvents[i]);
+    out += "],\"softKaraoke\":" + (report.softKaraoke ? kind(*report.softKaraoke) : std::string("null"));
+    out += std::string(",\"disagree\":") + (report.disagree ? "true" : "false");
+    out += ",\"firstDifference\":" + std::to_string(report.firstDifference) + "}\n";
+    return out;
+}
+
 int lyricsCommand(const std::vector<std::string>& args)
 {
     std::string file;
+    bool check = false;
     song::WorkspaceSettings settings;
     settings.melodie = 1;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--gleich") {
             settings.gleich = true;
+        } else if (arg == "--check") {
+            check = true;
         } else if (arg == "--melody") {
             if (i + 1 >= args.size() || !parseChannel(args[i + 1], settings.melodie))
                 return usageError(kName, "--melody takes a channel from 1 to 16");
@@ -125,12 +146,19 @@ int lyricsCommand(const std::vector<std::string>& args)
                      messageText(result.message->message, result.message->appendText).c_str());
         return 1;
     }
-    const std::string json = render(ws, result.faults);
+    if (check && ws.lyricKinds().disagree)
+        std::fprintf(stderr, "versilla-cli %s: %s: %s\n", kName, file.c_str(),
+                     ws.lyricKinds().firstDifference > 0
+                         ? ("lyric events and Soft Karaoke texts disagree from syllable " +
+                            std::to_string(ws.lyricKinds().firstDifference))
+                               .c_str()
+                         : "lyric events and Soft Karaoke texts hold different numbers of syllables");
+    const std::string json = check ? renderCheck(ws.lyricKinds()) : render(ws, result.faults);
     std::fwrite(json.data(), 1, json.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
-const Command reg(kName, "FILE [--melody N] [--gleich]", &lyricsCommand);
+const Command reg(kName, "FILE [--melody N] [--gleich] [--check]", &lyricsCommand);
 
 } // namespace
 } // namespace versilla::cli

@@ -1,13 +1,16 @@
 // versilla-cli write SONG ROWS.json -o OUT [--text-channel N] [--running-status] [--copyright]
+//                   [--as lyric|text|both]
 // Opens SONG, replaces the assignment list by the rows of ROWS.json (the "rows"
 // of `versilla-cli lyrics`, or a bare array of them: "zeit" and "text"
 // required, "start" and "mehrfach" optional; text in UTF-8), saves each row
 // through the save rules, writes them into the song as "Eintragen" does and
 // saves the result as OUT (replaced atomically). The text channel defaults to 1.
+// --as: lyric events (the default), Soft Karaoke text events, or both.
 // A row the save rules refuse: its message on standard error, exit 1, nothing written.
 #include "Command.h"
 #include "Json.h"
 #include "SongSession.h"
+#include "LyricKindOption.h"
 
 #include "song/SongWriter.h"
 #include "song/WorkingCopies.h"
@@ -122,6 +125,10 @@ int writeCommand(const std::vector<std::string>& args)
             settings.runEvents = true;
         } else if (arg == "--copyright") {
             settings.copyright = true;
+        } else if (arg == "--as") {
+            if (i + 1 >= args.size() || !parseLyricKind(args[i + 1], settings.lyricKind))
+                return usageError(kName, "--as takes lyric, text or both");
+            ++i;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError(kName, "unknown option '" + arg + "'");
         } else {
@@ -180,7 +187,9 @@ int writeCommand(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName, "SONG ROWS.json -o OUT [--text-channel N] [--running-status] [--copyright]",
+const Command reg(kName,
+                  "SONG ROWS.json -o OUT [--text-channel N] [--running-status] [--copyright] "
+                  "[--as lyric|text|both]",
                   &writeCommand);
 
 } // namespace

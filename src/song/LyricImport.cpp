@@ -8,8 +8,8 @@
 namespace versilla::song {
 
 namespace {
-
 constexpr std::uint8_t kMetaLyric = 0x05;
+} // namespace
 
 // Many songs carry their lyrics as UTF-8. Read as Windows-1252 bytes, "ä" would
 // arrive as "Ã" plus 0xA4 — the no-space mark — and the save rules would refuse
@@ -31,6 +31,8 @@ std::string_view fromSongEncoding(std::string_view text, std::string& buffer)
     buffer = std::move(converted.bytes);
     return buffer;
 }
+
+namespace {
 
 void importTrack(const core::TMidiTrack& track, const TempoList& tempoList, bool opening,
                  std::vector<ImportRow>& rows, CopyrightList* copyrights, std::vector<ImportedLyric>& scratch)

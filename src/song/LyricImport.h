@@ -29,6 +29,12 @@ struct CopyrightEntry {
 };
 using CopyrightList = std::vector<CopyrightEntry>;
 
+/// A text of the song as Windows-1252: a text that is valid UTF-8 with
+/// characters beyond ASCII, all of them in the code page, is converted (into
+/// `buffer`, which the result then views); any other text is returned as it is.
+/// Never fails.
+std::string_view fromSongEncoding(std::string_view text, std::string& buffer);
+
 /// The rows of every lyric event (meta 0x05) of `song`, tracks in order, events
 /// in order, as opening imports them: texts that hold only spaces or control
 /// characters other than line breaks are left out, and copyright notices are

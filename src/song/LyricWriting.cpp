@@ -39,50 +39,76 @@ std::variant<std::int32_t, Refusal> chooseTextTrack(const core::TMidiFile& song,
     return Refusal{MessageId{1, 5}, " " + channels, {}, PromptIcon::Information};
 }
 
-std::vector<WriteList> buildLyricWriteLists(const core::TMidiFile& song, std::int32_t textTrack,
-                                            const std::vector<RowToWrite>& rows)
+std::vector<MetaItem> lyricItems(const std::vector<RowToWrite>& rows)
 {
+    std::vector<MetaItem> items;
+    items.reserve(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const bool nextIsBreak = r + 1 < rows.size() && isLineBreakText(rows[r + 1].text);
+        items.push_back({lyricEventText(rows[r].text, nextIsBreak), rows[r].gesticks, kMetaLyric});
+    }
+    return items;
+}
+
+std::vector<WriteList> buildWriteLists(const core::TMidiFile& song, const LyricWritePlan& plan)
+{
+    static const std::vector<MetaItem> kNone;
     std::vector<WriteList> lists(static_cast<std::size_t>(std::max(song.TrackCount(), 0)));
     for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
         const core::TMidiTrack* track = song.GetTrack(t);
         WriteList& list = lists[static_cast<std::size_t>(t)];
         if (!track)
             continue;
+        const std::vector<MetaItem>& items =
+            static_cast<std::size_t>(t) < plan.items.size() ? plan.items[static_cast<std::size_t>(t)] : kNone;
+        const bool dropsHere = t == plan.dropTrack && !plan.dropped.empty();
+        auto isDropped = [&](std::int32_t i) {
+            return dropsHere && std::binary_search(plan.dropped.begin(), plan.dropped.end(), i);
+        };
         const std::int32_t count = track->EventCount();
-        if (t != textTrack) {
-            list.reserve(static_cast<std::size_t>(count));
+        list.reserve(static_cast<std::size_t>(count) + items.size());
+        if (items.empty()) {
             for (std::int32_t i = 0; i < count; ++i) {
                 const core::TMidiEvent& ev = track->Events[static_cast<std::size_t>(i)];
-                if (!ev.isMeta(kMetaLyric))
+                if (!ev.isMeta(kMetaLyric) && !isDropped(i))
                     list.addEvent(i, ev.Ticks);
             }
             continue;
         }
 
-        list.reserve(static_cast<std::size_t>(count) + rows.size());
         std::size_t next = 0;
         std::int32_t lastTick = 0;
-        auto emitRow = [&](std::size_t r) {
-            const bool nextIsBreak = r + 1 < rows.size() && isLineBreakText(rows[r + 1].text);
-            lastTick = std::max(lastTick, rows[r].gesticks);
-            list.addLyric(lyricEventText(rows[r].text, nextIsBreak), lastTick);
+        auto emitItem = [&](std::size_t r) {
+            lastTick = std::max(lastTick, items[r].ticks);
+            list.addLyric(items[r].text, lastTick, items[r].type);
         };
         for (std::int32_t i = 0; i < count; ++i) {
             const core::TMidiEvent& ev = track->Events[static_cast<std::size_t>(i)];
             const bool finalEnd = i + 1 == count && ev.isMeta(kMetaEndOfTrack);
-            // The end of the track takes every row still waiting, so none is lost.
-            while (next < rows.size() && (finalEnd || rows[next].gesticks < ev.Ticks))
-                emitRow(next++);
-            if (ev.isMeta(kMetaLyric))
+            // The end of the track takes every item still waiting, so none is lost.
+            while (next < items.size() && (finalEnd || items[next].ticks < ev.Ticks))
+                emitItem(next++);
+            if (ev.isMeta(kMetaLyric) || isDropped(i))
                 continue;
             lastTick = std::max(lastTick, ev.Ticks);
             list.addEvent(i, lastTick);
         }
         // A track that does not close with an end-of-track event: the rest follow its last event.
-        while (next < rows.size())
-            emitRow(next++);
+        while (next < items.size())
+            emitItem(next++);
     }
     return lists;
+}
+
+std::vector<WriteList> buildLyricWriteLists(const core::TMidiFile& song, std::int32_t textTrack,
+                                            const std::vector<RowToWrite>& rows)
+{
+    LyricWritePlan plan;
+    if (textTrack >= 0 && textTrack < song.TrackCount()) {
+        plan.items.resize(static_cast<std::size_t>(textTrack) + 1);
+        plan.items[static_cast<std::size_t>(textTrack)] = lyricItems(rows);
+    }
+    return buildWriteLists(song, plan);
 }
 
 } // namespace versilla::song

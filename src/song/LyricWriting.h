@@ -3,6 +3,7 @@
 #include "song/SongWriter.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -27,6 +28,31 @@ struct RowToWrite {
     std::int32_t gesticks = 0;
     std::string_view text;
 };
+
+/// A meta event to put into a track: its final text, tick and meta type.
+struct MetaItem {
+    std::string text;
+    std::int32_t ticks = 0;
+    std::uint8_t type = 0x05;
+};
+
+/// What a writing puts into the song besides its events.
+struct LyricWritePlan {
+    /// Items per track (indexed by track; missing or empty: none), in the order
+    /// they are written; ticks normally do not go down.
+    std::vector<std::vector<MetaItem>> items;
+    /// Track whose events `dropped` (event indices, ascending) are left out.
+    std::int32_t dropTrack = -1;
+    std::vector<std::int32_t> dropped;
+};
+
+/// The write lists of `song` under `plan`: every track keeps its events except
+/// lyric events and the dropped ones; the items of a track are merged with its
+/// events as buildLyricWriteLists() merges rows. Never fails.
+std::vector<WriteList> buildWriteLists(const core::TMidiFile& song, const LyricWritePlan& plan);
+
+/// The lyric items of `rows` (list order), texts formed by lyricEventText().
+std::vector<MetaItem> lyricItems(const std::vector<RowToWrite>& rows);
 
 /// The write lists of `song` with `rows` (in list order) as the lyrics of
 /// `textTrack`: every other track keeps its events without lyric events; the

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint8_t kMeta = 0xFF;
 constexpr std::uint8_t kMetaTrackName = 0x03;
-constexpr std::uint8_t kMetaLyric = 0x05;
 constexpr std::uint8_t kMetaTempo = 0x51;
 constexpr std::uint8_t kMetaTimeSignature = 0x58;
 // Delta time or length (5 bytes at most) plus status, type and a second length.
@@ -232,7 +231,7 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
                 sink.reserve(kItemOverhead + text.size());
                 sink.vlq(delta(item.ticks, prevTicks));
                 sink.put(kMeta);
-                sink.put(kMetaLyric);
+                sink.put(list.lyricType(n));
                 sink.vlq(static_cast<std::uint32_t>(text.size()));
                 sink.put(text);
                 lastStatus = kMeta;

@@ -33,11 +33,13 @@ class WriteList {
 public:
     /// Appends the track's event `eventIndex` at `ticks`.
     void addEvent(std::int32_t eventIndex, std::int32_t ticks) { m_items.push_back({ticks, eventIndex}); }
-    /// Appends a lyric item: written as a lyric meta event (0xFF 0x05) carrying
+    /// Appends a lyric item: written as a meta event of type `metaType` (a lyric
+    /// event 0xFF 0x05 unless told otherwise, e.g. 0x01 for a text event) carrying
     /// `text` exactly (Windows-1252 bytes, already in its final form).
-    void addLyric(std::string text, std::int32_t ticks)
+    void addLyric(std::string text, std::int32_t ticks, std::uint8_t metaType = 0x05)
     {
         m_lyrics.push_back(std::move(text));
+        m_lyricTypes.push_back(metaType);
         m_items.push_back({ticks, -static_cast<std::int32_t>(m_lyrics.size())});
     }
     void reserve(std::size_t items) { m_items.reserve(items); }
@@ -45,12 +47,15 @@ public:
     const std::vector<WriteItem>& items() const { return m_items; }
     /// Text of lyric item number `n` (see WriteItem::lyricNumber).
     const std::string& lyric(std::int32_t n) const { return m_lyrics[static_cast<std::size_t>(n)]; }
+    /// Meta type of lyric item number `n` (0x05 for a lyric event).
+    std::uint8_t lyricType(std::int32_t n) const { return m_lyricTypes[static_cast<std::size_t>(n)]; }
     std::size_t size() const { return m_items.size(); }
     std::size_t lyricCount() const { return m_lyrics.size(); }
 
 private:
     std::vector<WriteItem> m_items;
     std::vector<std::string> m_lyrics;
+    std::vector<std::uint8_t> m_lyricTypes;
 };
 
 /// A write list holding exactly the events of `track`, each at its Ticks.

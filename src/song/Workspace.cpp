@@ -190,6 +190,18 @@ void Workspace::rebuildFromSong(bool undoMode)
     }
 }
 
+// ---- lyric kinds ------------------------------------------------------------------------
+
+void Workspace::findLyricKinds() { m_lyricKinds = checkLyricKinds(m_song); }
+
+std::string Workspace::songTitle() const
+{
+    static const std::vector<std::string> kNone;
+    return song::songTitle(m_song, m_karaoke ? m_karaoke->headers : kNone, m_facts.path);
+}
+
+std::string Workspace::lrc() const { return lrcOfRows(m_list.rows(), songTitle()); }
+
 // ---- open ---------------------------------------------------------------------------
 
 CommandResult Workspace::open(Prompter& prompter, SongFileChooser& chooser)
@@ -281,9 +293,20 @@ CommandResult Workspace::openFile(const std::string& chosen)
         deriveTempoFacts();
         rebuildMelodyNotes();
 
-        // The lyrics already in the song.
+        // The lyrics already in the song: its lyric events, or else its Soft Karaoke texts.
         m_copyrights.clear();
-        const std::vector<ImportRow> rows = importSongLyrics(m_song, m_tempoList, &m_copyrights);
+        std::vector<ImportRow> rows = importSongLyrics(m_song, m_tempoList, &m_copyrights);
+        m_karaoke = findSoftKaraoke(m_song);
+        m_listFromKaraoke = false;
+        m_paragraphs.clear();
+        if (m_karaoke && m_karaoke->track >= 0 && !hasLyricEvents(m_song)) {
+            SoftKaraokeImport kar = importSoftKaraoke(m_song, *m_karaoke, m_tempoList);
+            rows = std::move(kar.rows);
+            m_paragraphs = std::move(kar.paragraphs);
+            m_listFromKaraoke = true;
+            if (namesKaraokeFile(chosen))
+                m_facts.path = chosen;
+        }
         (void)m_list.zap();
         for (const ImportRow& row : rows)
             if (appendImported(row)) {
@@ -297,6 +320,8 @@ CommandResult Workspace::openFile(const std::string& chosen)
         m_undoSnapshot = m_rowSnapshot;
         takeSongLyrics();
     }
+
+    findLyricKinds();
 
     // A fresh song.
     m_startTimeMs = 0;
@@ -355,16 +380,25 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
 {
     if (!m_flags.songOpen)
         return CommandResult::failed("no song is open");
+    const LyricKind kind = m_settings.lyricKind;
+    const bool writesLyricEvents = kind != LyricKind::SoftKaraoke;
+    const bool writesText = kind != LyricKind::LyricEvents;
+    const bool karTrackKnown = m_karaoke && m_karaoke->track >= 0;
     // Without a text channel a song of several tracks takes the melody's track.
     const bool melodyTrack = m_settings.textspur == 0 && m_song.TrackCount() > 1 && m_settings.melodie >= 1 &&
                              m_settings.melodie <= 16;
-    auto choice = chooseTextTrack(m_song, melodyTrack ? m_settings.melodie : m_settings.textspur);
-    if (auto* refusal = std::get_if<Refusal>(&choice)) {
-        if (melodyTrack)
-            return CommandResult::refused(Refusal{MessageId{1, 4}, {}, {}, PromptIcon::Information});
-        return CommandResult::refused(std::move(*refusal));
+    std::int32_t textTrack = -1;
+    if (writesLyricEvents || !karTrackKnown) {
+        auto choice = chooseTextTrack(m_song, melodyTrack ? m_settings.melodie : m_settings.textspur);
+        if (auto* refusal = std::get_if<Refusal>(&choice)) {
+            if (melodyTrack)
+                return CommandResult::refused(Refusal{MessageId{1, 4}, {}, {}, PromptIcon::Information});
+            return CommandResult::refused(std::move(*refusal));
+        }
+        textTrack = std::get<std::int32_t>(choice);
     }
-    const std::int32_t textTrack = std::get<std::int32_t>(choice);
+    // Soft Karaoke texts stay in the track they came from.
+    const std::int32_t karTrack = karTrackKnown ? m_karaoke->track : textTrack;
 
     BusyScope busy(m_observer, " 5text1", true);
     ViewBracket views(m_list);
@@ -427,7 +461,36 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
     bool noticesFirst = true;
     for (std::size_t i = 0; i < added && noticesFirst; ++i)
         noticesFirst = i < rows.size() && noticeRecs.count(rows[i].recNo) != 0;
-    const std::vector<WriteList> lists = buildLyricWriteLists(m_song, textTrack, toWrite);
+    LyricWritePlan plan;
+    plan.items.resize(static_cast<std::size_t>(std::max(m_song.TrackCount(), 0)));
+    if (writesLyricEvents)
+        plan.items[static_cast<std::size_t>(textTrack)] = lyricItems(toWrite);
+    // The old Soft Karaoke syllables go when new ones replace them, or when the
+    // list came from them (they would disagree with what is written now).
+    if (karTrackKnown && (writesText || m_listFromKaraoke)) {
+        plan.dropTrack = m_karaoke->track;
+        plan.dropped = m_karaoke->syllableEvents;
+    }
+    if (writesText) {
+        const std::vector<std::string> existing = m_karaoke ? m_karaoke->headers : std::vector<std::string>();
+        const std::vector<std::string> headers =
+            missingSoftKaraokeHeaders(existing, m_settings.sprache, songTitle());
+        std::vector<MetaItem> karItems = softKaraokeItems(toWrite, m_paragraphs, headers);
+        std::vector<MetaItem>& target = plan.items[static_cast<std::size_t>(karTrack)];
+        // One track holding both kinds: merged by tick, the texts first at equal ticks.
+        std::vector<MetaItem> merged;
+        merged.reserve(target.size() + karItems.size());
+        std::size_t a = 0;
+        std::size_t b = 0;
+        while (a < karItems.size() || b < target.size()) {
+            if (b >= target.size() || (a < karItems.size() && karItems[a].ticks <= target[b].ticks))
+                merged.push_back(std::move(karItems[a++]));
+            else
+                merged.push_back(std::move(target[b++]));
+        }
+        target = std::move(merged);
+    }
+    const std::vector<WriteList> lists = buildWriteLists(m_song, plan);
 
     // What each written lyric carries, for matching when the notices are not first.
     struct Written {
@@ -437,14 +500,15 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
         std::int32_t mehrfach;
     };
     std::vector<Written> written;
-    if (!noticesFirst) {
+    if (!noticesFirst && writesLyricEvents) {
         const WriteList& textList = lists[static_cast<std::size_t>(textTrack)];
         written.reserve(textList.lyricCount());
+        std::size_t n = 0; // lyric events are written one per row, in row order
         for (const WriteItem& item : textList.items()) {
-            if (!item.isLyric())
+            if (!item.isLyric() || textList.lyricType(item.lyricNumber()) != kMetaLyric || n >= rows.size())
                 continue;
-            const auto n = static_cast<std::size_t>(item.lyricNumber());
             written.push_back({item.ticks, textList.lyric(item.lyricNumber()), rows[n].start, rows[n].mehrfach});
+            ++n;
         }
     }
 
@@ -492,7 +556,24 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
     // The list is what the text track now holds.
     std::optional<Refusal> importRefusal;
     (void)m_list.zap();
-    if (const core::TMidiTrack* track = m_song.GetTrack(textTrack)) {
+    m_karaoke = findSoftKaraoke(m_song);
+    m_listFromKaraoke = !writesLyricEvents;
+    if (!writesLyricEvents) {
+        // Written from these rows one for one: START and MEHRFACH come back by position.
+        SoftKaraokeImport kar;
+        if (m_karaoke && m_karaoke->track >= 0)
+            kar = importSoftKaraoke(m_song, *m_karaoke, m_tempoList);
+        m_paragraphs = std::move(kar.paragraphs);
+        for (std::size_t k = 0; k < kar.rows.size(); ++k) {
+            ImportRow& row = kar.rows[k];
+            if (k < rows.size()) {
+                row.start = rows[k].start;
+                row.mehrfach = rows[k].mehrfach;
+            }
+            if (auto refusal = appendImported(row); refusal && !importRefusal)
+                importRefusal = std::move(refusal);
+        }
+    } else if (const core::TMidiTrack* track = m_song.GetTrack(textTrack)) {
         std::vector<ImportedLyric> pieces;
         std::size_t n = 0;
         std::size_t cursor = 0;
@@ -536,7 +617,8 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
     m_undoSnapshot = m_rowSnapshot;
     takeSongLyrics();
 
-    m_textTrack = textTrack;
+    findLyricKinds();
+    m_textTrack = textTrack >= 0 ? textTrack : karTrack;
     m_flags.songOpen = true;
     m_flags.lyricsWritten = true;
     m_flags.songUnsaved = true;
@@ -765,11 +847,12 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
         }
     }
 
-    const std::string proposed = std::string(copyCaption) + fileNameOf(m_facts.path);
+    const std::string proposed =
+        std::string(copyCaption) + proposedSaveName(fileNameOf(m_facts.path), m_settings.lyricKind);
     const auto chosen = chooser.chooseSaveName(folderOf(m_facts.path), proposed);
     if (!chosen)
         return CommandResult::cancelled();
-    const std::string target = withMidExtension(*chosen);
+    const std::string target = savedSongName(*chosen, m_settings.lyricKind);
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) {
         const Prompt question{MessageId{1, 60}, {}, PromptIcon::Warning, PromptButtons::YesNo, Answer::No};

@@ -5,6 +5,7 @@
 #include "song/LyricImport.h"
 #include "song/MelodySuggestion.h"
 #include "song/SongScan.h"
+#include "song/SoftKaraoke.h"
 #include "song/TempoList.h"
 #include "song/WorkingCopies.h"
 
@@ -31,6 +32,8 @@ struct WorkspaceSettings {
     std::int32_t textspur = 0; ///< "TEXTSPUR": channel of the text track 1..16; 0: none chosen
     bool runEvents = false;    ///< "RUNEVENTS": write with running status
     bool copyright = false;    ///< "COPYRIGHT": put missing copyright notices back on writing
+    LyricKind lyricKind = LyricKind::LyricEvents; ///< "LIEDTEXT": what writing puts into the song
+    std::int32_t sprache = 0;  ///< "SPRACHE": hyphenation language (0 German, 1 English), for "@L"
 };
 
 /// What opening derives from the song and the texts the player panel shows.
@@ -194,7 +197,9 @@ public:
     /// working copy and every list stay as they were. Otherwise the file becomes the working copy "Sylo1.dbf"
     /// (written atomically) and the song object reads it; facts, tempo lists,
     /// time signatures, melody notes (none when "MELODIE" is blank), copyright
-    /// list and the lyrics (into the list, with the bulk mark) are derived; the
+    /// list and the lyrics (into the list, with the bulk mark; a song without
+    /// lyric events gives its Soft Karaoke text events instead, and a ".kar"
+    /// name then stays as chosen) are derived; the
     /// row and undo snapshots are taken; start time 0; song open set; list
     /// changed, lyrics written, song unsaved and continue-allowed cleared; staff
     /// refresh set; "Eintragen"/"rückgängig" disabled, undo hint
@@ -218,12 +223,18 @@ public:
     /// is set, sets the list-changed mark and enables "Eintragen"/"rückgängig".
     void songNameChanged(std::string name);
 
-    /// Writing the lyrics into the song ("Eintragen"). Refused with 1/4 or 1/5
-    /// (information) when there is no text track. With "TEXTSPUR" blank, a song
-    /// of several tracks takes the track of the melody channel ("MELODIE"); the
-    /// first such writing after opening hands back 1/110 (information, the
-    /// channel appended) to say so; with neither chosen, or no track with notes of
-    /// the melody channel, it is refused with 1/4. Otherwise busy(" 5text1",
+    /// Writing the lyrics into the song ("Eintragen") as the setting "LIEDTEXT"
+    /// says: lyric events into the text track, Soft Karaoke text events (with the
+    /// header lines the song lacks) into the track of the song's Soft Karaoke
+    /// lyrics or else the text track, or both. Every lyric event goes, and so do
+    /// the old Soft Karaoke syllables when text events are written or the list
+    /// came from them, so the song never holds two disagreeing sets written here.
+    /// Refused with 1/4 or 1/5 (information) when a text track is needed and
+    /// there is none. With "TEXTSPUR" blank, a song of several tracks takes the
+    /// track of the melody channel ("MELODIE"); the first such writing after
+    /// opening hands back 1/110 (information, the channel appended) to say so;
+    /// with neither chosen, or no track with notes of the melody channel, it is
+    /// refused with 1/4. Otherwise busy(" 5text1",
     /// true); copyright notices put back (setting "COPYRIGHT"); the song written
     /// to "Sylo2.dbf", rotated into "Sylo1.dbf" (previous copy "Sylo3.dbf") and
     /// read back; tempo list, time signatures, end tick, length and name rebuilt;
@@ -281,8 +292,9 @@ public:
     /// Cancelled); 1/59 with " opening (shown)" appended when the tempo was
     /// changed (Yes restores the opening tempo in the working copy, busy(" 5text5",
     /// false)); then the save dialog in the song's folder proposing
-    /// `copyCaption` (caption " 1copytext") + the song's file name; ".mid"
-    /// appended by withMidExtension; 1/60 (warning, No default) when the file
+    /// `copyCaption` (caption " 1copytext") + the song's file name with the
+    /// extension proposedSaveName() gives for "LIEDTEXT"; the chosen name
+    /// completed by savedSongName(); 1/60 (warning, No default) when the file
     /// exists; the working copy written to the chosen file atomically (a failure
     /// leaves the file as it was: Failed). Success: song path := chosen name,
     /// song unsaved cleared. The caller ends a text assignment before the dialog
@@ -319,6 +331,18 @@ public:
     /// Bounds the waits for deleted working copies (default 2 s).
     void setDeleteLimit(std::chrono::milliseconds limit) { m_copies.deleteLimit = limit; }
 
+    /// The Soft Karaoke lyrics of the song (text events), when it has any.
+    const std::optional<SoftKaraokeSet>& softKaraoke() const { return m_karaoke; }
+    /// Whether the list was taken from the song's Soft Karaoke text events.
+    bool listFromSoftKaraoke() const { return m_listFromKaraoke; }
+    /// Which lyric kinds the song holds, checked after opening and after writing.
+    const LyricKindsReport& lyricKinds() const { return m_lyricKinds; }
+    /// The song's title for exports: its "@T" line, the name of track 0, or the
+    /// file name without extension. Never fails.
+    std::string songTitle() const;
+    /// Enhanced LRC of the list (see lrcOfRows) with songTitle(). Never fails.
+    std::string lrc() const;
+
     /// Rebuilds the melody note list with the current settings (used when the
     /// melody channel or "GLEICH" changes). Never fails.
     void rebuildMelodyNotes();
@@ -337,6 +361,7 @@ private:
     void listMatchesSong();
     double achtelOf(std::int32_t ticks) const;
     CommandResult restoreOpeningTempo();
+    void findLyricKinds();
 
     core::TMidiFile& m_song;
     WorkingCopies m_copies;
@@ -360,6 +385,11 @@ private:
     lyrics::RowSnapshot m_rowSnapshot;
     lyrics::RowSnapshot m_undoSnapshot;
     std::vector<std::string> m_songLyrics;
+
+    std::optional<SoftKaraokeSet> m_karaoke;
+    bool m_listFromKaraoke = false;
+    std::vector<bool> m_paragraphs; // per line-break row: written as "\" (new paragraph)
+    LyricKindsReport m_lyricKinds;
 };
 
 } // namespace versilla::song

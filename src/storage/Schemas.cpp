@@ -20,7 +20,7 @@ Schema settings()
     // DEVICENR may be -1 (the system's default device), so every number is signed-capable.
     s.fields = {n("FARBE", 10),   n("FARBEBACK", 10), l("COPYRIGHT"), l("GLEICH"),
                 n("INSTLANG", 3), n("DEVICENR", 4),   n("MELODIE", 3), n("TEXTSPUR", 3),
-                l("RUNEVENTS"),   n("SPRACHE", 2),    n("QUANTISIER", 2)};
+                l("RUNEVENTS"),   n("SPRACHE", 2),    n("QUANTISIER", 2), n("LIEDTEXT", 1)};
     return s;
 }
 
@@ -100,6 +100,8 @@ Status writeShippedSettingsRow(Table& settings)
         st = settings.replaceBoolean("GLEICH", false);
     if (st)
         st = settings.replaceBoolean("RUNEVENTS", false);
+    if (st)
+        st = settings.replaceInteger("LIEDTEXT", 0);
     if (!st) {
         settings.cancel();
         return st;

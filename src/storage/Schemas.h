@@ -13,7 +13,9 @@ class Table;
 namespace schemas {
 
 /// Settings table "Versilla": FARBE, FARBEBACK, COPYRIGHT, GLEICH, INSTLANG,
-/// DEVICENR, MELODIE, TEXTSPUR, RUNEVENTS, SPRACHE, QUANTISIER. No tags.
+/// DEVICENR, MELODIE, TEXTSPUR, RUNEVENTS, SPRACHE, QUANTISIER, LIEDTEXT (what
+/// writing puts into the song: 0 or blank lyric events, 1 Soft Karaoke text
+/// events, 2 both). No tags.
 Schema settings();
 /// Template of the assignment list "texte0": ZEIT N(11), TEXT C(99), STRZEIT
 /// C(11), GESTICKS N(11), START N(3), MEHRFACH N(5), ACHTEL N(14,4);
@@ -57,7 +59,7 @@ inline constexpr int kDefaultReadOnlyColour = 12632256;
 Status resetSettingsRow(Table& settings);
 
 /// The row the data folder ships with: as resetSettingsRow(), plus SPRACHE 0,
-/// QUANTISIER 0 and COPYRIGHT, GLEICH, RUNEVENTS false.
+/// QUANTISIER 0, LIEDTEXT 0 and COPYRIGHT, GLEICH, RUNEVENTS false.
 Status writeShippedSettingsRow(Table& settings);
 
 } // namespace versilla::storage

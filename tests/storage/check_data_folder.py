@@ -8,7 +8,7 @@ import dbfread
 
 EXPECTED = {
     "Versilla": ["FARBE", "FARBEBACK", "COPYRIGHT", "GLEICH", "INSTLANG", "DEVICENR",
-                 "MELODIE", "TEXTSPUR", "RUNEVENTS", "SPRACHE", "QUANTISIER"],
+                 "MELODIE", "TEXTSPUR", "RUNEVENTS", "SPRACHE", "QUANTISIER", "LIEDTEXT"],
     "texte0": ["ZEIT", "TEXT", "STRZEIT", "GESTICKS", "START", "MEHRFACH", "ACHTEL"],
     "tempo0": ["NR", "GESTICKS"],
     "Objekte": ["SPRACHE", "FORM", "OBJEKT", "CAPTION", "HINT"],
@@ -43,7 +43,7 @@ def main():
         fail(f"Versilla: {len(settings)} rows, expected exactly one")
     else:
         row = settings[0]
-        want = {"FARBE": 12632256, "SPRACHE": 0, "QUANTISIER": 0, "COPYRIGHT": False,
+        want = {"FARBE": 12632256, "SPRACHE": 0, "QUANTISIER": 0, "LIEDTEXT": 0, "COPYRIGHT": False,
                 "GLEICH": False, "RUNEVENTS": False, "FARBEBACK": None, "INSTLANG": None,
                 "DEVICENR": None, "MELODIE": None, "TEXTSPUR": None}
         for name, value in want.items():

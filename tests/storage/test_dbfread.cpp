@@ -98,8 +98,9 @@ TEST_F(TableTest, AnIndependentReaderSeesWhatWeWrote)
               "field RUNEVENTS L 1 0\n"
               "field SPRACHE N 2 0\n"
               "field QUANTISIER N 2 0\n"
+              "field LIEDTEXT N 1 0\n"
               "FARBE=12632256|FARBEBACK=None|COPYRIGHT=False|GLEICH=False|INSTLANG=None|DEVICENR=None|"
-              "MELODIE=None|TEXTSPUR=None|RUNEVENTS=False|SPRACHE=0|QUANTISIER=0\n"
+              "MELODIE=None|TEXTSPUR=None|RUNEVENTS=False|SPRACHE=0|QUANTISIER=0|LIEDTEXT=0\n"
               "deleted 0\n");
 }
 

@@ -96,6 +96,20 @@ public:
         return word;
     }
 
+    // Writing choice and lyrics export: the answer to give and what the dialog was shown with.
+    std::optional<int> lyricKind;
+    std::optional<QString> exportName;
+    int lyricKindCurrent = -1;
+    QString exportProposed;
+    std::optional<int> chooseLyricKind(QWidget*, int current) override {
+        lyricKindCurrent = current;
+        return lyricKind;
+    }
+    std::optional<QString> chooseLyricsExportName(QWidget*, const QString& proposed) override {
+        exportProposed = proposed;
+        return exportName;
+    }
+
     std::optional<int> tempo, startTime;
     int tempoCalls = 0, startTimeCalls = 0;
     int tempoCurrent = 0, startTimeCurrent = 0, songLength = 0;
