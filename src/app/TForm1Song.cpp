@@ -97,6 +97,10 @@ void TForm1::syncWorkspaceSettings() {
     m_workspace->setSettings(settings);
 }
 
+void TForm1::applySettingsToWorkspace() {
+    if (m_workspace) syncWorkspaceSettings();
+}
+
 bool TForm1::report(const song::CommandResult& result) {
     if (result.message)
         showRefusal(*m_prompter, *result.message);

@@ -29,14 +29,16 @@ public:
     virtual void stop() = 0;
 };
 
-/// Production clock: std::chrono::steady_clock in milliseconds.
+/// Production clock: std::chrono::steady_clock to the nearest millisecond (the
+/// counter turns at every half millisecond of steady_clock).
 class SteadyClock final : public PlayClock {
 public:
     std::uint32_t nowMs() override;
 };
 
 /// Production timer: one thread that calls the callback at a fixed period,
-/// scheduled against steady_clock so late wake-ups do not accumulate.
+/// scheduled against steady_clock so late wake-ups do not accumulate. Each call
+/// comes just after SteadyClock has turned to a new multiple of the period.
 class ThreadTimer final : public PlayTimer {
 public:
     ThreadTimer();
