@@ -155,6 +155,8 @@ void PlaybackControl::s1_abspielenClick() {
 
     // Catch-up with sound off: tempo, time signature, panes and the word
     // table's cursor reach the start position.
+    if (!workspace.tempoList().empty())
+        m_hook.applyTempo(m_song, static_cast<std::uint32_t>(std::max(workspace.tempoList().front().tempo, 0)));
     m_song.StartPlay();
     m_song.StopPlay();
     m_song.PlayUpTo(m_startTick, startTime);

@@ -38,6 +38,21 @@ void PlaybackHook::prepareContinue(PlayPage page) {
     m_page.store(page);
 }
 
+std::int32_t PlaybackHook::applyTempo(core::TMidiFile& song, std::uint32_t usPerQuarter) {
+    if (usPerQuarter == 0)
+        return 0;
+    const std::int32_t offset = m_bpmOffset.load();
+    const std::int32_t bpm = roundedBpm(usPerQuarter) + offset;
+    // Without a pending tempo change the clock runs at the song's own tempo,
+    // exactly as the tempo list converts times; a rounded BPM would run it off
+    // the times of tapped syllables.
+    if (offset == 0)
+        song.SetTempo(usPerQuarter);
+    else if (bpm > 0)
+        song.SetBpm(static_cast<std::uint32_t>(bpm));
+    return bpm;
+}
+
 void PlaybackHook::requestDisplayUpdate() {
     // Several events before the window gets to it give one update.
     if (!m_displayUpdate.exchange(true))
@@ -111,16 +126,7 @@ void PlaybackHook::onEvent(core::TMidiFile& song, const core::TMidiEvent& event)
                                                static_cast<std::uint8_t>(event.Data[2]);
             if (usPerQuarter == 0)
                 break;
-            const std::int32_t offset = m_bpmOffset.load();
-            const std::int32_t bpm = roundedBpm(usPerQuarter) + offset;
-            // Without a pending tempo change the clock runs at the song's own
-            // tempo, exactly as the tempo list converts times; a rounded BPM
-            // would run it off the times of tapped syllables.
-            if (offset == 0)
-                song.SetTempo(usPerQuarter);
-            else if (bpm > 0)
-                song.SetBpm(static_cast<std::uint32_t>(bpm));
-            m_sink.showTempo(bpm);
+            m_sink.showTempo(applyTempo(song, usPerQuarter));
             return;
         }
         case kMetaTimeSignature: {

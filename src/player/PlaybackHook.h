@@ -69,6 +69,13 @@ public:
     /// The BPM offset of a tempo change not yet written (0: the song's own tempo).
     void setBpmOffset(std::int32_t offset) { m_bpmOffset.store(offset); }
 
+    /// Sets the player's tempo as a tempo event of `usPerQuarter` does (exact
+    /// without a BPM offset, else the rounded BPM plus the offset) and returns
+    /// the BPM to show. Play calls it with the song's first tempo before the
+    /// clock runs, so the first step does not run at the tempo the song ends
+    /// with. 0 changes nothing and returns 0.
+    std::int32_t applyTempo(core::TMidiFile& song, std::uint32_t usPerQuarter);
+
     /// The play time the hook saw last (ms).
     std::int32_t currentTime() const { return m_currentTime.load(); }
     int endOfTrackCount() const { return m_endOfTrackCount.load(); }
