@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace versilla::player {
 namespace {
@@ -296,6 +297,77 @@ TEST(HookCorpus, LyricTextsMatchThePaneEntries) {
         EXPECT_EQ(hook.pending().takeAll().texts.size(), rows) << entry.path();
     }
     EXPECT_GE(songsWithLyrics, 8);
+}
+
+} // namespace
+} // namespace versilla::player
+
+namespace versilla::player {
+namespace {
+
+/// The real clock, timer and playback thread: a corpus song with lyrics plays a
+/// few seconds from one minute in; every channel event leaves near the time the
+/// tempo changes give it. The bound is generous (a loaded machine); the tight
+/// figures come from `versilla-cli play`.
+class TimedSong : public core::TMidiFile {
+public:
+    ~TimedSong() override { ShutdownPlayback(); }
+    void MidiEvent(const core::TMidiEvent& event) override {
+        if (event.Status != 0xFF) {
+            std::lock_guard lock(mutex);
+            sent.emplace_back(event.Ticks, clock.nowMs());
+        }
+        if (hook) hook->onEvent(*this, event);
+    }
+    PlaybackHook* hook = nullptr;
+    core::SteadyClock clock;
+    std::mutex mutex;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> sent;  // tick, counter at sending
+};
+
+TEST(RealClockPlayback, EventsLeaveOnTimeByTheTempoChanges) {
+    std::ifstream in(std::string(VERSILLA_CORPUS_DIR) + "/real/dmidiplayer/Schubert_Standchen.mid", std::ios::binary);
+    const std::string file{std::istreambuf_iterator<char>(in), {}};
+    TimedSong song;
+    song.ReadBytes(file);
+    const song::TempoList tempo = song::buildTempoList(song);
+    auto port = std::make_shared<RecordingPort>();
+    TMidiOutput output(std::make_unique<FixedMidiDevices>(std::vector<MidiDevice>{RecordingPort::asDevice(port, "rec")}));
+    output.selectDevice(0);
+    ASSERT_TRUE(output.open());
+    CountingSink sink;
+    PlaybackHook hook(&output, sink);
+    song.hook = &hook;
+
+    const std::int32_t from = 60000;
+    const std::int32_t startTick = song::msToTicks(tempo, from);
+    hook.preparePlay(PlayPage::Karaoke);
+    hook.setSoundOn(false);
+    hook.applyTempo(song, static_cast<std::uint32_t>(tempo.front().tempo));
+    song.StartPlay();
+    song.StopPlay();
+    song.PlayUpTo(startTick, from);
+    {
+        std::lock_guard lock(song.mutex);
+        song.sent.clear();  // the catch-up
+    }
+    song.StopPlay();
+    song.ContinuePlay();
+    hook.setSoundOn(true);
+    const std::uint32_t zero = song.StartTickCount();  // the counter at play time 0
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    song.StopPlay();
+
+    std::lock_guard lock(song.mutex);
+    ASSERT_GT(song.sent.size(), 10u);
+    EXPECT_EQ(port->messages().size(), song.sent.size());
+    for (const auto& [tick, counter] : song.sent) {
+        const std::int32_t due = song::ticksToMs(tempo, tick);
+        const auto at = static_cast<std::int32_t>(counter - zero);
+        EXPECT_GE(at, due - 2) << "tick " << tick;
+        EXPECT_LE(at, due + 50) << "tick " << tick;
+    }
+    EXPECT_GE(song.GetPlayMs(), from + 2900);
 }
 
 } // namespace
