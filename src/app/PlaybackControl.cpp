@@ -140,11 +140,12 @@ void PlaybackControl::s1_abspielenClick() {
     m_startTick = song::msToTicks(workspace.tempoList(), startTime);
     m_window.setSpurnameEditable(false);
 
-    // On tab 1 the window shows nothing of the catch-up: drawing resumes with the
-    // first lyric at or after the start tick.
+    // On tab 1 the panes show nothing of the catch-up: their drawing resumes with
+    // the first lyric at or after the start tick. (Holding back the whole
+    // top-level window is not reliably undone on every window system.)
     m_drawingSuspended = false;
-    if (tab == kKaraokeTab && m_window.updatesEnabled()) {
-        m_window.setUpdatesEnabled(false);
+    if (tab == kKaraokeTab && m_window.TabSheet1->updatesEnabled()) {
+        m_window.TabSheet1->setUpdatesEnabled(false);
         m_drawingSuspended = true;
     }
     m_hook.pending().clear();
@@ -235,7 +236,8 @@ void PlaybackControl::stopForClose() {
 void PlaybackControl::resumeDrawing() {
     if (!m_drawingSuspended) return;
     m_drawingSuspended = false;
-    m_window.setUpdatesEnabled(true);
+    m_window.TabSheet1->setUpdatesEnabled(true);
+    m_window.TabSheet1->update();
 }
 
 void PlaybackControl::endAtSongEnd() {

@@ -67,8 +67,8 @@ public:
     void flushDisplayUpdate();
     /// Whether appending rows to the assignment list is allowed (tab 4 while playing).
     bool appendAllowed() const { return m_appendAllowed; }
-    /// Whether the window's drawing is held back until the first lyric at or
-    /// after the start tick (tab 1).
+    /// Whether the karaoke panes' drawing is held back until the first lyric at
+    /// or after the start tick (tab 1).
     bool drawingSuspended() const { return m_drawingSuspended; }
 
     // PlaybackSink: called by the hook on any thread; each queues or stores only.

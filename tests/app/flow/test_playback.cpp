@@ -141,9 +141,10 @@ TEST_F(PlayTest, TheHighlightFollowsTheSongAndStopContinueKeepIt) {
     click(window->Panel2->s1_abspielen);
     // Drawing waits for the first lyric at or after the start tick.
     EXPECT_TRUE(window->playback().drawingSuspended());
+    EXPECT_FALSE(window->TabSheet1->updatesEnabled());
     run(*window, 30000);
     EXPECT_FALSE(window->playback().drawingSuspended());
-    EXPECT_TRUE(window->updatesEnabled());
+    EXPECT_TRUE(window->TabSheet1->updatesEnabled());
     const int sung = window->karaoke().top().selLength;
     EXPECT_GT(sung, 0);
     EXPECT_EQ(window->TabSheet1->s1_oben->textCursor().selectionEnd(), sung);
