@@ -69,7 +69,9 @@ PlaybackControl::PlaybackControl(TForm1& window, TMidi& song)
 }
 
 PlaybackControl::~PlaybackControl() {
-    m_song.StopPlay();
+    // Ends the playback thread (waiting for a step in progress), so the hook is
+    // not running when it goes.
+    m_song.ShutdownPlayback();
     m_song.setHook(nullptr);
 }
 
@@ -187,6 +189,9 @@ void PlaybackControl::s1_abspielenClick() {
 void PlaybackControl::s1_stoppClick() {
     if (!m_window.m_state.playing) return;
     m_song.StopPlay();
+    // A step already under way may still hand events over: they must not sound
+    // after the notes were silenced, or a note would hang.
+    m_hook.setSoundOn(false);
     m_window.port().allSoundOff();
     // What was handed over before the stop is still shown, so Continue goes on
     // from a display that matches the play position.
@@ -217,6 +222,7 @@ void PlaybackControl::s1_weiterClick() {
     m_hook.clearDisplayUpdate();
     m_displayActive = tab == kKaraokeTab || tab == kWordTab || tab == kStaffTab;
     m_window.TabSheet2->setMultiSelect(false);
+    m_hook.setSoundOn(true);
     m_song.ContinuePlay();
     lockDown(true);
     m_window.Panel2->s1_stopp->setEnabled(true);

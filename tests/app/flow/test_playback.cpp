@@ -122,6 +122,24 @@ TEST_F(PlayTest, PlayLocksTheWindowAndStopReleasesIt) {
     EXPECT_EQ(messages.back().bytes, (std::vector<std::uint8_t>{0xBF, 120, 0}));
 }
 
+TEST_F(PlayTest, NothingSoundsAfterStopSilencedTheChannels) {
+    auto window = playWindow();
+    click(window->Panel2->s1_abspielen);
+    run(*window, 30000);
+    // A step posted just before the stop runs after it.
+    clock->advance(2000);
+    timer->fire();
+    click(window->Panel2->s1_stopp);
+    while (window->songObject().ProcessTimerMessage()) {
+    }
+    EXPECT_EQ(ports[0]->messages().back().bytes, (std::vector<std::uint8_t>{0xBF, 120, 0}));
+    // Continue sounds again.
+    const int before = notesSent();
+    click(window->Panel2->s1_weiter);
+    run(*window, 5000);
+    EXPECT_GT(notesSent(), before);
+}
+
 TEST_F(PlayTest, AStartTimeOneMillisecondPastTheEndIsRefused) {
     auto window = playWindow();
     const int length = window->workspace().facts().songLengthMs;
