@@ -427,10 +427,6 @@ void PlaybackControl::assignmentTap(std::int32_t playMs) {
     const lyrics::SyllableStep step = lyrics::syllableStep(text, position);
     state.setNextPosition(step.nextPosition);
     showSyllable(step.selStart, step.selLength);
-    if (!m_appendAllowed && lyrics::writesAnyRow(step)) {
-        askUntilYes(120);
-        return;
-    }
     lyrics::AssignmentList& list = m_window.m_workspace->list();
     const std::optional<Refusal> refusal = song::writeSyllableRows(list, step, playMs, std::nullopt, 0);
     if (refusal) {

@@ -65,7 +65,8 @@ public:
     std::int32_t startTick() const { return m_startTick; }
     /// Runs a pending display update now (tests, and Stop before it ends the path).
     void flushDisplayUpdate();
-    /// Whether appending rows to the assignment list is allowed (tab 4 while playing).
+    /// Whether the word grids may append rows (tab 4 while playing; taps write
+    /// their rows on every tab).
     bool appendAllowed() const { return m_appendAllowed; }
     /// Whether the karaoke panes' drawing is held back until the first lyric at
     /// or after the start tick (tab 1).

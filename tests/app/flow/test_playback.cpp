@@ -293,6 +293,30 @@ TEST_F(TapTest, ASelectedSyllableMakesTheFirstTapTakeTheNextOne) {
     EXPECT_EQ(rows(*window)[0], (std::pair<int, std::string>{700, "Welt"}));
 }
 
+TEST_F(TapTest, TapsAssignOnEveryTabWhileTheSongPlays) {
+    auto window = tapWindow();
+    ASSERT_TRUE(window->PageControl1->userSwitch(kWords));
+    click(window->Panel2->s1_abspielen);
+    run(*window, 400);
+    tap(*window);
+    ASSERT_EQ(rows(*window).size(), 1u);
+    EXPECT_EQ(rows(*window)[0].first, 400);
+}
+
+TEST_F(TapTest, ARefusedTapAsksToLeaveTheLoopUntilYes) {
+    auto window = tapWindow();
+    // At the song's end no syllable can be given a time.
+    window->workspace().setStartTime(window->workspace().facts().songLengthMs);
+    click(window->Panel2->s1_abspielen);
+    prompter.expect(MessageId{1, 47}).expect(MessageId{1, 120}, Answer::No).expect(MessageId{1, 120}, Answer::Yes);
+    tap(*window);
+    prompter.verify();
+    // The refused row stays unsaved, in edit state.
+    EXPECT_TRUE(window->workspace().list().isEditing());
+    window->workspace().list().cancel();
+    EXPECT_EQ(rows(*window).size(), 0u);
+}
+
 TEST_F(TapTest, TypedCharactersNeverReachATextFieldWhileTapsAreTaken) {
     auto window = tapWindow();
     auto* field = new QLineEdit(window.get());
