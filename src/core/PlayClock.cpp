@@ -7,6 +7,8 @@
 #include <thread>
 
 #if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #endif
 
@@ -36,6 +38,16 @@ std::chrono::steady_clock::time_point nextTurn(std::chrono::steady_clock::time_p
 }
 
 } // namespace
+
+bool requestTimelyScheduling() {
+#if defined(__linux__)
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &param) == 0;
+#else
+    return false;
+#endif
+}
 
 std::uint32_t SteadyClock::nowMs() {
     const std::int64_t ns =
@@ -71,6 +83,7 @@ bool ThreadTimer::start(unsigned periodMs, std::function<void()> callback) {
             // The default slack of 50 us would add to every wake-up.
             prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 #endif
+            requestTimelyScheduling();
             // Wake-ups fall just after the millisecond counter turns, so a step
             // sees each new millisecond as soon as it begins.
             auto next = nextTurn(clock::now(), periodMs);

@@ -53,6 +53,13 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+/// Asks the system to run the calling thread under real-time scheduling (the
+/// lowest FIFO priority), so other programs' work does not delay the player's
+/// steps. Best effort: where the system does not grant it (an unprivileged
+/// user without a real-time allowance) the thread keeps its normal scheduling.
+/// Returns whether it was granted.
+bool requestTimelyScheduling();
+
 /// How a song object plays: which clock and timer it uses, and whether it runs
 /// its own playback thread. Tests pass a manual clock and timer and no thread,
 /// and drive the clock steps themselves through TMidiFile::ProcessTimerMessage.

@@ -4,6 +4,10 @@
 
 #include <chrono>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace versilla::core {
 
 TMidiThread::~TMidiThread() { terminate(); }
@@ -48,6 +52,10 @@ void TMidiThread::terminate() {
 }
 
 void TMidiThread::body() {
+#if defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    requestTimelyScheduling();
     for (;;) {
         std::int32_t elapsed = 0;
         std::uint32_t generation = 0;
