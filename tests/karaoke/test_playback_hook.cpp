@@ -181,6 +181,27 @@ TEST_F(HookTest, ALateNoteOfANonWholeTempoIsSentOnTime) {
     EXPECT_LE(sentAt, idealMs + 2);
 }
 
+TEST_F(HookTest, TheClockStartsAtTheSongsFirstTempoEvenWhenTheFirstStepIsLate) {
+    // 120 BPM at the start, 30 BPM from tick 960: the reader leaves the last
+    // tempo in the clock.
+    load(header(0, 1, 480) + track(meta(0, 0x51, bytes({0x07, 0xA1, 0x20})) + delta(480) + bytes({0x90, 0x40, 0x64}) +
+                                   meta(480, 0x51, bytes({0x1E, 0x84, 0x80})) + kEndOfTrack));
+    ASSERT_DOUBLE_EQ(song.UsPerTick(), 2000000.0 / 480);
+    // What Play does before the clock runs.
+    hook.applyTempo(song, 500000);
+    play();
+    // The first step comes 12 ms late.
+    clock->advance(12);
+    timer->fire();
+    while (song.ProcessTimerMessage()) {
+    }
+    run(486);
+    EXPECT_TRUE(port->messages().empty());
+    run(4);  // the note is due at 500 ms
+    ASSERT_EQ(port->messages().size(), 1u);
+    EXPECT_LE(port->messages()[0].timeMs - 1000, 502u);
+}
+
 TEST_F(HookTest, TimeSignatureDenominators) {
     // 3/4, 6/8, then an unknown code keeps the 8.
     load(header(0, 1, 480) + track(meta(0, 0x58, bytes({3, 2, 24, 8})) + meta(0, 0x58, bytes({6, 3, 24, 8})) +

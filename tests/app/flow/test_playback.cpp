@@ -180,6 +180,19 @@ TEST_F(PlayTest, TheHighlightFollowsTheSongAndStopContinueKeepIt) {
     EXPECT_TRUE(window->karaoke().top().selLength > top.selLength || window->karaoke().active() != player::PaneId::Top);
 }
 
+TEST_F(PlayTest, AStopBeforeTheFirstLyricLetsTheKaraokePageDrawAgain) {
+    auto window = playWindow();
+    click(window->Panel2->s1_abspielen);
+    ASSERT_FALSE(window->TabSheet1->updatesEnabled());
+    // The port fails long before the first lyric is sung.
+    window->port().close();
+    prompter.expect(MessageId{1, 23});
+    run(*window, 1000);
+    prompter.verify();
+    EXPECT_FALSE(window->state().playing);
+    EXPECT_TRUE(window->TabSheet1->updatesEnabled());
+}
+
 TEST_F(PlayTest, AStartTimeCatchesUpSilently) {
     auto window = playWindow();
     window->workspace().setStartTime(60000);
