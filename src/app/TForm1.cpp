@@ -6,6 +6,7 @@
 #include "app/KaraokeTab.h"
 #include "app/LyricTextTab.h"
 #include "app/MainMenu.h"
+#include "app/PlaybackControl.h"
 #include "app/PlayerPanel.h"
 #include "app/QtDialogRunner.h"
 #include "app/QtPrompter.h"
@@ -92,7 +93,8 @@ TForm1::TForm1(Services services)
       m_dialogs(services.dialogs),
       m_port(std::move(services.port)),
       m_screenWidth(std::move(services.screenWidth)),
-      m_chooser(services.chooser) {
+      m_chooser(services.chooser),
+      m_playbackSetup(std::move(services.playback)) {
     setObjectName(QStringLiteral("TForm1"));
     if (!m_prompter) {
         m_ownPrompter = std::make_unique<QtPrompter>(m_localizer, this);
@@ -122,6 +124,8 @@ TForm1::TForm1(Services services)
 
 TForm1::~TForm1() {
     qApp->removeEventFilter(this);
+    if (m_play) m_play->stopForClose();
+    m_play.reset();
     if (m_workspace) {
         m_workspace->setObserver(nullptr);
         m_workspace->list().removeListener(m_observer.get());

@@ -4,6 +4,7 @@
 #include "app/Settings.h"
 #include "app/WorkspaceState.h"
 #include "core/MessageId.h"
+#include "core/PlayClock.h"
 #include "player/KaraokePanes.h"
 #include "song/Workspace.h"
 
@@ -35,6 +36,7 @@ class HelpWindow;
 class KaraokeTab;
 class LyricTextTab;
 class MainMenu;
+class PlaybackControl;
 class PlayerPanel;
 class QtTranslations;
 class SongFactsPanel;
@@ -61,6 +63,8 @@ public:
         std::function<int()> screenWidth;
         /// The song open and save dialogs; empty: the file dialogs of the toolkit.
         song::SongFileChooser* chooser = nullptr;
+        /// Clock, timer and thread of the player; empty: the real ones.
+        core::PlaybackSetup playback;
     };
 
     explicit TForm1(Services services);
@@ -144,6 +148,16 @@ public:
     /// After the user switched to tab `index`: the entry rules of the shown tab.
     void PageControl1Change(int index);
 
+    /// Copies every setting the song commands read into the workspace, so a
+    /// changed setting counts from the next command on. Call after any setting
+    /// changes; does nothing before start-up.
+    void applySettingsToWorkspace();
+
+    /// Play, Stop, Continue and the manual assignment; exists after start-up.
+    PlaybackControl& playback() { return *m_play; }
+    /// The song object; exists after start-up.
+    TMidi& songObject() { return *m_song; }
+
     /// Flags kept by the workspace and its list (false before start-up).
     bool songOpen() const;
     bool listChanged() const;
@@ -185,6 +199,7 @@ public:
     QString title; ///< the window caption remembered as title
 
 protected:
+    friend class PlaybackControl;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -210,6 +225,8 @@ private:
     // Song command helpers (TForm1Song.cpp).
     void connectSongCommands();
     void connectWordTableCommands();
+    /// Play, Stop, Continue and the manual assignment buttons (TForm1Play.cpp).
+    void connectPlayback();
     void syncWorkspaceSettings();
     /// Shows a command's box and error; false when the command did not run.
     bool report(const song::CommandResult& result);
@@ -248,6 +265,9 @@ private:
     WorkspaceState m_state;
     std::unique_ptr<TMidi> m_song;
     std::unique_ptr<song::Workspace> m_workspace;
+    core::PlaybackSetup m_playbackSetup;
+    // Declared after the song and the workspace: it goes first.
+    std::unique_ptr<PlaybackControl> m_play;
     player::KaraokeDisplay m_karaoke;
     std::unique_ptr<song::SongFileChooser> m_ownChooser;
     song::SongFileChooser* m_chooser = nullptr;

@@ -3,6 +3,7 @@
 
 #include "app/AssignmentTab.h"
 #include "app/DialogRunner.h"
+#include "app/PlaybackControl.h"
 #include "app/SongFactsPanel.h"
 #include "app/WordTableTab.h"
 #include "core/Prompter.h"
@@ -35,7 +36,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TForm1::handleKey(QWidget* target, QKeyEvent* key) {
-    if (m_state.manualMode) return false;
+    if (m_state.manualMode) return m_play && m_play->manualKey(key);
     const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
     const Qt::KeyboardModifiers all = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
 
@@ -94,6 +95,7 @@ void TForm1::toggleCopyright() {
     const bool value = !m_state.copyright;
     if (!store(m_settings.writeBoolean("COPYRIGHT", value))) return;
     m_state.copyright = value;
+    applySettingsToWorkspace();
     Panel1->caus->setVisible(!value);
 }
 
@@ -148,19 +150,22 @@ void TForm1::FarbeSchreibgeschuetzt1Click() {
 
 void TForm1::RunningMode1Click() {
     const std::optional<bool> value = m_dialogs->chooseRunningMode(this, m_settings.boolean("RUNEVENTS"));
-    if (value) store(m_settings.writeBoolean("RUNEVENTS", *value));
+    if (value && store(m_settings.writeBoolean("RUNEVENTS", *value))) applySettingsToWorkspace();
 }
 
 void TForm1::TextAusgabekanal1Click() {
     const std::optional<int> channel =
         m_dialogs->chooseTextChannel(this, static_cast<int>(m_settings.integer("TEXTSPUR")));
-    if (channel) store(m_settings.writeInteger("TEXTSPUR", *channel));
+    if (channel && store(m_settings.writeInteger("TEXTSPUR", *channel))) applySettingsToWorkspace();
 }
 
 void TForm1::Melodiekanal1Click() {
     const std::optional<int> channel =
         m_dialogs->chooseMelodyChannel(this, static_cast<int>(m_settings.integer("MELODIE")));
-    if (channel && store(m_settings.writeInteger("MELODIE", *channel))) TabSheet5->updateSyllableCount();
+    if (channel && store(m_settings.writeInteger("MELODIE", *channel))) {
+        applySettingsToWorkspace();
+        TabSheet5->updateSyllableCount();
+    }
 }
 
 void TForm1::GleicheZeit1Click() {
@@ -168,6 +173,7 @@ void TForm1::GleicheZeit1Click() {
     if (!value) return;
     if (!store(m_settings.writeBoolean("GLEICH", *value))) return;
     m_state.gleich = *value;
+    applySettingsToWorkspace();
     TabSheet5->updateSyllableCount();
 }
 

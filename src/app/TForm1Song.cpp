@@ -102,6 +102,10 @@ void TForm1::syncWorkspaceSettings() {
     m_workspace->setSettings(settings);
 }
 
+void TForm1::applySettingsToWorkspace() {
+    if (m_workspace) syncWorkspaceSettings();
+}
+
 bool TForm1::report(const song::CommandResult& result) {
     for (const Refusal& notice : result.notices) showRefusal(*m_prompter, notice);
     if (result.message)

@@ -1,6 +1,8 @@
 // Start-up, first activation, close query and close of the main window.
 #include "app/TForm1.h"
 
+#include "app/PlaybackControl.h"
+
 #include "app/AssignmentTab.h"
 #include "app/DialogRunner.h"
 #include "app/LyricTextTab.h"
@@ -67,7 +69,7 @@ bool TForm1::store(const storage::Status& status) {
 bool TForm1::startUp() {
     // 1-2: theme mode, song object, staff timer, cursor.
     m_state.themeMode = themedStyle();
-    m_song = std::make_unique<TMidi>();
+    m_song = std::make_unique<TMidi>(m_playbackSetup);
     m_staffTimer.stop();
     m_savedCursor = cursor();
 
@@ -80,6 +82,8 @@ bool TForm1::startUp() {
     m_workspace->setObserver(m_observer.get());
     m_workspace->setMelodyChannelChooser(m_observer.get());
     m_workspace->list().addListener(m_observer.get());
+    m_play = std::make_unique<PlaybackControl>(*this, *m_song);
+    connectPlayback();
     TabSheet2->bind(m_workspace->list(), *m_prompter);
     TabSheet4->setWorkspace(m_workspace.get());
     TabSheet5->setWorkspace(m_workspace.get());
@@ -234,7 +238,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::closeSteps() {
     m_closed = true;
-    // Nothing can play before playback control exists; the port is silenced anyway.
+    // Closing stops a song that plays; the port is silenced anyway.
+    if (m_play) m_play->stopForClose();
     if (m_port && m_port->isOpen()) m_port->allSoundOff();
     m_settings.close();
     (void)m_tempo.close();

@@ -29,14 +29,16 @@ public:
     virtual void stop() = 0;
 };
 
-/// Production clock: std::chrono::steady_clock in milliseconds.
+/// Production clock: std::chrono::steady_clock to the nearest millisecond (the
+/// counter turns at every half millisecond of steady_clock).
 class SteadyClock final : public PlayClock {
 public:
     std::uint32_t nowMs() override;
 };
 
 /// Production timer: one thread that calls the callback at a fixed period,
-/// scheduled against steady_clock so late wake-ups do not accumulate.
+/// scheduled against steady_clock so late wake-ups do not accumulate. Each call
+/// comes just after SteadyClock has turned to a new multiple of the period.
 class ThreadTimer final : public PlayTimer {
 public:
     ThreadTimer();
@@ -50,6 +52,13 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+/// Asks the system to run the calling thread under real-time scheduling (the
+/// lowest FIFO priority), so other programs' work does not delay the player's
+/// steps. Best effort: where the system does not grant it (an unprivileged
+/// user without a real-time allowance) the thread keeps its normal scheduling.
+/// Returns whether it was granted.
+bool requestTimelyScheduling();
 
 /// How a song object plays: which clock and timer it uses, and whether it runs
 /// its own playback thread. Tests pass a manual clock and timer and no thread,

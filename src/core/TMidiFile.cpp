@@ -20,7 +20,9 @@ namespace versilla::core {
 namespace {
 
 constexpr std::uint32_t kMaxQuantity = 0x7FFFFFFF;  // deltas and lengths must fit a signed 32-bit value
-constexpr unsigned kTimerPeriodMs = 10;
+// Steps every millisecond: with a 10 ms period events would leave up to 10 ms
+// late, in bursts.
+constexpr unsigned kTimerPeriodMs = 1;
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -672,6 +674,13 @@ void TMidiFile::SetBpm(std::uint32_t bpm) {
     const std::uint32_t tempo = 60000000u / bpm;
     m_bpm.store(static_cast<std::int32_t>(60000000u / tempo));
     m_usPerTick.store(m_division > 0 ? static_cast<double>(tempo) / m_division : 0.0);
+}
+
+void TMidiFile::SetTempo(std::uint32_t usPerQuarter) {
+    if (usPerQuarter == 0)
+        return;
+    m_bpm.store(static_cast<std::int32_t>(60000000u / usPerQuarter));
+    m_usPerTick.store(m_division > 0 ? static_cast<double>(usPerQuarter) / m_division : 0.0);
 }
 
 bool TMidiFile::ClockStep(std::int32_t elapsedMs) {

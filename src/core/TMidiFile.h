@@ -146,7 +146,7 @@ private:
 /// Not copyable or movable (events view the owned file bytes).
 class TMidiFile {
 public:
-    /// A song object that plays with steady_clock, a 10 ms thread timer and its own
+    /// A song object that plays with steady_clock, a 1 ms thread timer and its own
     /// playback thread (started the first time the timer starts).
     TMidiFile();
     explicit TMidiFile(PlaybackSetup setup);
@@ -208,6 +208,11 @@ public:
     /// Bpm becomes 60000000 / (60000000 / bpm) (integer divisions), UsPerTick the
     /// tempo divided by Division (0 when Division is 0).
     void SetBpm(std::uint32_t bpm);
+    /// Sets the player's tempo to exactly `usPerQuarter` microseconds per quarter
+    /// note, as a tempo event gives it: UsPerTick = usPerQuarter / Division (0
+    /// when Division is 0), Bpm = 60000000 / usPerQuarter (integer division).
+    /// 0 changes nothing.
+    void SetTempo(std::uint32_t usPerQuarter);
 
     /// The event hook: called for every event that falls due, on the playback thread
     /// during play and on the caller's thread in PlayUpTo. The base does nothing.

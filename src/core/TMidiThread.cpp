@@ -4,13 +4,20 @@
 
 #include <chrono>
 
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
 namespace versilla::core {
 
 TMidiThread::~TMidiThread() { terminate(); }
 
 void TMidiThread::post(std::int32_t elapsedMs, std::uint32_t generation) {
-    std::lock_guard lock(m_mutex);
-    m_queue.emplace_back(elapsedMs, generation);
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.emplace_back(elapsedMs, generation);
+    }
+    m_posted.notify_one();
 }
 
 bool TMidiThread::take(std::int32_t& elapsedMs, std::uint32_t& generation) {
@@ -31,7 +38,11 @@ void TMidiThread::start() {
 }
 
 void TMidiThread::terminate() {
-    m_end.store(true);
+    {
+        std::lock_guard lock(m_mutex);
+        m_end.store(true);
+    }
+    m_posted.notify_all();
     if (m_thread.joinable()) {
         if (m_thread.get_id() == std::this_thread::get_id())
             m_thread.detach();
@@ -41,12 +52,23 @@ void TMidiThread::terminate() {
 }
 
 void TMidiThread::body() {
-    while (!m_end.load()) {
+#if defined(__linux__)
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    requestTimelyScheduling();
+    for (;;) {
         std::int32_t elapsed = 0;
         std::uint32_t generation = 0;
-        if (take(elapsed, generation))
-            m_song.runTimerMessage(elapsed, generation);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        {
+            std::unique_lock lock(m_mutex);
+            m_posted.wait(lock, [this] { return m_end.load() || !m_queue.empty(); });
+            if (m_end.load())
+                return;
+            elapsed = m_queue.front().first;
+            generation = m_queue.front().second;
+            m_queue.pop_front();
+        }
+        m_song.runTimerMessage(elapsed, generation);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -10,8 +11,9 @@ namespace versilla::core {
 class TMidiFile;
 
 /// The playback thread: takes the timer messages (elapsed play time in ms) the
-/// play timer posts and runs one clock step of its song object per message,
-/// polling its queue and sleeping 1 ms between polls.
+/// play timer posts and runs one clock step of its song object per message. It
+/// sleeps until a message is posted, so a step runs as soon as its message
+/// arrives rather than at the next poll.
 class TMidiThread {
 public:
     explicit TMidiThread(TMidiFile& song) : m_song(song) {}
@@ -20,7 +22,8 @@ public:
     TMidiThread(const TMidiThread&) = delete;
     TMidiThread& operator=(const TMidiThread&) = delete;
 
-    /// Queues a timer message. Safe from any thread; never blocks for long.
+    /// Queues a timer message and wakes the thread. Safe from any thread; never
+    /// blocks for long.
     void post(std::int32_t elapsedMs, std::uint32_t generation);
     /// Takes the oldest waiting message; false when none is waiting.
     bool take(std::int32_t& elapsedMs, std::uint32_t& generation);
@@ -34,6 +37,7 @@ private:
 
     TMidiFile& m_song;
     std::mutex m_mutex;
+    std::condition_variable m_posted;
     std::deque<std::pair<std::int32_t, std::uint32_t>> m_queue;
     std::thread m_thread;
     std::atomic<bool> m_end{false};

@@ -72,6 +72,12 @@ std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const Tempo
     return rows;
 }
 
+std::size_t importEventLyric(std::string_view eventText, std::vector<ImportedLyric>& out)
+{
+    std::string converted;
+    return importLyricText(fromSongEncoding(eventText, converted), true, out);
+}
+
 std::vector<ImportRow> importTrackLyrics(const core::TMidiTrack& track, const TempoList& tempoList)
 {
     std::vector<ImportRow> rows;

@@ -1,8 +1,10 @@
 #pragma once
+#include "song/LyricForms.h"
 #include "song/TempoList.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace versilla::core {
@@ -41,6 +43,12 @@ std::string_view fromSongEncoding(std::string_view text, std::string& buffer);
 /// appended to `copyrights` (when given). Times come from `tempoList`. Never fails.
 std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const TempoList& tempoList,
                                         CopyrightList* copyrights);
+
+/// The rows one lyric event text gives on opening, appended to `out` (returns how
+/// many): the text's encoding is taken as opening takes it, the skip rules and
+/// line-break forms are those of importLyricText. The player uses it so that it
+/// hands the karaoke panes exactly one text per entry they show. Never fails.
+std::size_t importEventLyric(std::string_view eventText, std::vector<ImportedLyric>& out);
 
 /// The rows of the lyric events of one track, as writing reads them back: no
 /// text is left out and no notice recorded. START 0, MEHRFACH 1. Never fails.

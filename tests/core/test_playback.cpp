@@ -80,7 +80,7 @@ TEST_F(PlaybackTest, TenMillisecondsAt120BpmMoveNinePointSixTicks) {
     load(header(0, 1, 480) + track(notesAt({{9, 1}, {10, 2}})));
     ASSERT_DOUBLE_EQ(song.UsPerTick(), 500000.0 / 480.0);
     song.StartPlay();
-    EXPECT_EQ(timer->period(), 10u);
+    EXPECT_EQ(timer->period(), 1u);
     step(0);
     EXPECT_TRUE(song.received.empty());
     step(10);
@@ -254,6 +254,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SetBpmTest,
                                            BpmCase{9000000, 10000000, 6 / 480.0},                  // tempo 6 gives 10000000
                                            BpmCase{0, 120, 500000.0 / 480},                        // ignored
                                            BpmCase{60000001, 120, 500000.0 / 480}));               // tempo would be 0
+
+TEST(SetTempoTest, FollowsTheExactMicrosecondsPerQuarter) {
+    TMidiFile song(PlaybackSetup{std::make_shared<ManualClock>(), std::make_shared<ManualTimer>(), false});
+    song.ReadBytes(header(0, 1, 480) + track(kEndOfTrack));
+    // 510000 us is 117.6 BPM: no whole number of beats per minute gives it.
+    song.SetTempo(510000);
+    EXPECT_DOUBLE_EQ(song.UsPerTick(), 510000.0 / 480);
+    EXPECT_EQ(song.Bpm(), 117);
+    song.SetTempo(0);
+    EXPECT_DOUBLE_EQ(song.UsPerTick(), 510000.0 / 480);
+}
 
 /// The production clock, timer and thread together: a note at tick 0 reaches the
 /// hook on the playback thread. Waits on a condition, with a generous limit.

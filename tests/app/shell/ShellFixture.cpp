@@ -28,6 +28,7 @@ std::unique_ptr<TForm1> ShellTest::makeWindow(int devices, int screenWidth) {
     services.port = std::make_unique<player::TMidiOutput>(std::make_unique<player::FixedMidiDevices>(list));
     services.screenWidth = [screenWidth] { return screenWidth; };
     services.chooser = chooser;
+    services.playback = playback;
     return std::make_unique<TForm1>(std::move(services));
 }
 

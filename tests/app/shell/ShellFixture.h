@@ -184,6 +184,8 @@ protected:
     /// The song file dialogs the window gets (null: the toolkit's own).
     song::SongFileChooser* chooser = nullptr;
     std::vector<std::shared_ptr<testsupport::RecordingPort>> ports;
+    /// The player's clock, timer and thread for the next window (empty: the real ones).
+    core::PlaybackSetup playback;
 };
 
 } // namespace versilla::app::testing
