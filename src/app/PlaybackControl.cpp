@@ -113,6 +113,10 @@ void PlaybackControl::lockDown(bool play) {
     }
 }
 
+void PlaybackControl::prepareTextLyrics() {
+    m_hook.setTextLyrics(player::PlaybackHook::softKaraokeLyrics(m_song, m_window.m_workspace->tempoList()));
+}
+
 // ---- Play, Stop, Continue ----------------------------------------------------------
 
 void PlaybackControl::s1_abspielenClick() {
@@ -121,6 +125,7 @@ void PlaybackControl::s1_abspielenClick() {
     const int tab = m_window.PageControl1->currentIndex();
     const player::PlayPage page = activePage();
     m_hook.preparePlay(page);
+    prepareTextLyrics();
     const std::int32_t startTime = workspace.startTimeMs();
     if (workspace.facts().songLengthMs < startTime) {
         Prompt notice;
@@ -218,6 +223,7 @@ void PlaybackControl::s1_weiterClick() {
     if (m_window.m_state.playing || !m_window.songOpen() || !m_window.m_workspace->flags().continueAllowed) return;
     const int tab = m_window.PageControl1->currentIndex();
     m_hook.prepareContinue(activePage());
+    prepareTextLyrics();
     m_hook.pending().clear();
     m_hook.clearDisplayUpdate();
     m_displayActive = tab == kKaraokeTab || tab == kWordTab || tab == kStaffTab;

@@ -94,6 +94,9 @@ signals:
     void staffControlsReleased();
 
 private:
+    /// Hands the hook the Soft Karaoke syllables of a song without lyric
+    /// events, so their text events light up the panes as lyrics do.
+    void prepareTextLyrics();
     void lockDown(bool play);
     void setLockedControls(bool enabled);
     void runDisplayUpdate();

@@ -4,6 +4,7 @@
 #include "player/KaraokePanes.h"
 #include "player/TMidiOutput.h"
 #include "song/LyricImport.h"
+#include "song/SoftKaraoke.h"
 
 #include <cmath>
 
@@ -11,6 +12,7 @@ namespace versilla::player {
 
 namespace {
 
+constexpr std::uint8_t kMetaText = 0x01;
 constexpr std::uint8_t kMetaLyric = 0x05;
 constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 constexpr std::uint8_t kMetaTempo = 0x51;
@@ -64,14 +66,48 @@ std::vector<std::string> PlaybackHook::lyricTexts(const core::TMidiEvent& event)
     song::importEventLyric(core::EventText(event), rows);
     std::vector<std::string> texts;
     texts.reserve(rows.size());
-    for (const song::ImportedLyric& row : rows) {
-        // The entry the pane shows for this row; a line break shows as one blank.
-        std::string text = songLyricEntry(row.text);
-        if (text.size() == 1 && static_cast<unsigned char>(text[0]) == 0xB6)
-            text = " ";
-        texts.push_back(std::move(text));
-    }
+    for (const song::ImportedLyric& row : rows)
+        texts.push_back(paneEntry(row.text));
     return texts;
+}
+
+std::unordered_map<const core::TMidiEvent*, std::vector<std::string>>
+PlaybackHook::softKaraokeLyrics(const core::TMidiFile& song, const song::TempoList& tempoList) {
+    std::unordered_map<const core::TMidiEvent*, std::vector<std::string>> rows;
+    const std::optional<song::SoftKaraokeSet> set =
+        song::hasLyricEvents(song) ? std::nullopt : song::findSoftKaraoke(song);
+    const core::TMidiTrack* track = set ? song.GetTrack(set->track) : nullptr;
+    if (!track)
+        return rows;
+    // The same rows opening made of them, so the highlight keeps step with the panes.
+    const song::SoftKaraokeImport imported = song::importSoftKaraoke(song, *set, tempoList);
+    std::size_t row = 0;
+    for (std::size_t e = 0; e < set->syllableEvents.size(); ++e) {
+        std::vector<std::string> texts;
+        for (int k = 0; k < imported.rowsPerEvent[e] && row < imported.rows.size(); ++k, ++row)
+            texts.push_back(paneEntry(imported.rows[row].text));
+        const std::int32_t index = set->syllableEvents[e];
+        if (!texts.empty() && index >= 0 && index < track->EventCount())
+            rows.emplace(&track->Events[static_cast<std::size_t>(index)], std::move(texts));
+    }
+    return rows;
+}
+
+std::string PlaybackHook::paneEntry(const std::string& rowText) {
+    std::string text = songLyricEntry(rowText);
+    if (text.size() == 1 && static_cast<unsigned char>(text[0]) == 0xB6)
+        text = " ";
+    return text;
+}
+
+void PlaybackHook::handOver(PlayPage page, const std::vector<std::string>& texts, std::int32_t tick) {
+    for (const std::string& text : texts) {
+        if (page == PlayPage::Words && !m_skipFirstAdvance.exchange(false))
+            m_sink.advanceCursor();
+        m_pending.push(text, tick);
+    }
+    if (!texts.empty())
+        requestDisplayUpdate();
 }
 
 void PlaybackHook::send(const core::TMidiEvent& event) {
@@ -146,14 +182,15 @@ void PlaybackHook::onEvent(core::TMidiFile& song, const core::TMidiEvent& event)
         case kMetaLyric: {
             if (page != PlayPage::Karaoke && page != PlayPage::Words)
                 break;
-            const std::vector<std::string> texts = lyricTexts(event);
-            for (const std::string& text : texts) {
-                if (page == PlayPage::Words && !m_skipFirstAdvance.exchange(false))
-                    m_sink.advanceCursor();
-                m_pending.push(text, event.Ticks);
-            }
-            if (!texts.empty())
-                requestDisplayUpdate();
+            handOver(page, lyricTexts(event), event.Ticks);
+            break;
+        }
+        case kMetaText: {
+            if (m_textLyrics.empty() || (page != PlayPage::Karaoke && page != PlayPage::Words))
+                break;
+            const auto it = m_textLyrics.find(&event);
+            if (it != m_textLyrics.end())
+                handOver(page, it->second, event.Ticks);
             break;
         }
         case kMetaEndOfTrack:

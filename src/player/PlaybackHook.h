@@ -1,8 +1,11 @@
 #pragma once
 #include "player/PendingLyrics.h"
+#include "song/TempoList.h"
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace versilla::core {
@@ -88,6 +91,22 @@ public:
     /// Clears the display update flag without an update (Play, Continue).
     void clearDisplayUpdate() { m_displayUpdate.store(false); }
 
+    /// Text events to treat as lyrics (a Soft Karaoke song's syllables): for each
+    /// such event of the song about to play, by its address, the row texts opening
+    /// made of it. Set while the player is stopped; empty for other songs.
+    void setTextLyrics(std::unordered_map<const core::TMidiEvent*, std::vector<std::string>> rows) {
+        m_textLyrics = std::move(rows);
+    }
+
+    /// The map for setTextLyrics of `song`: its Soft Karaoke syllables as opening
+    /// takes them when it holds no lyric events; empty otherwise. Never fails.
+    static std::unordered_map<const core::TMidiEvent*, std::vector<std::string>>
+    softKaraokeLyrics(const core::TMidiFile& song, const song::TempoList& tempoList);
+
+    /// The text the pane shows for one row text of the list (a line break
+    /// shows as one blank).
+    static std::string paneEntry(const std::string& rowText);
+
     /// The text the hook hands over for each entry a lyric event gives, in order;
     /// none when the event is left out. One text per row that opening imports
     /// from the same event, so the highlight keeps step with the panes.
@@ -95,11 +114,14 @@ public:
 
 private:
     void requestDisplayUpdate();
+    /// Hands `texts` of an event at `tick` to the panes (tabs 1 and 2).
+    void handOver(PlayPage page, const std::vector<std::string>& texts, std::int32_t tick);
     void send(const core::TMidiEvent& event);
 
     TMidiOutput* m_port;
     PlaybackSink& m_sink;
     PendingLyrics m_pending;
+    std::unordered_map<const core::TMidiEvent*, std::vector<std::string>> m_textLyrics;
     std::atomic<PlayPage> m_page{PlayPage::Karaoke};
     std::atomic<bool> m_soundOn{true};
     std::atomic<bool> m_skipFirstAdvance{false};

@@ -133,14 +133,26 @@ SoftKaraokeImport importSoftKaraoke(const core::TMidiFile& song, const SoftKarao
         return out;
     std::vector<std::string> texts;
     std::vector<std::int32_t> ticks;
-    for (std::int32_t index : set.syllableEvents) {
+    out.rowsPerEvent.assign(set.syllableEvents.size(), 0);
+    std::vector<std::size_t> eventOfText; // entry of syllableEvents each text came from
+    for (std::size_t e = 0; e < set.syllableEvents.size(); ++e) {
+        const std::int32_t index = set.syllableEvents[e];
         if (index < 0 || index >= track->EventCount())
             continue;
+        eventOfText.push_back(e);
         const core::TMidiEvent& ev = track->Events[static_cast<std::size_t>(index)];
         texts.push_back(cleanText(ev));
         ticks.push_back(ev.Ticks);
     }
     for (std::size_t i = 0; i < texts.size(); ++i) {
+        const std::size_t rowsBefore = out.rows.size();
+        // Counted however this text's turn ends.
+        struct CountRows {
+            SoftKaraokeImport& out;
+            std::size_t before;
+            std::size_t event;
+            ~CountRows() { out.rowsPerEvent[event] = static_cast<std::uint8_t>(out.rows.size() - before); }
+        } countRows{out, rowsBefore, eventOfText[i]};
         std::string_view text = texts[i];
         const std::int32_t ms = ticksToMs(tempoList, ticks[i]);
         bool lineBreak = false;

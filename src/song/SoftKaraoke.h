@@ -57,6 +57,9 @@ bool hasLyricEvents(const core::TMidiFile& song);
 struct SoftKaraokeImport {
     std::vector<ImportRow> rows;
     std::vector<bool> paragraphs; ///< per line-break row, in order: true when it came from "\"
+    /// Per entry of the set's `syllableEvents`: how many of `rows` it gave (0–2),
+    /// so the player hands the panes one text per row.
+    std::vector<std::uint8_t> rowsPerEvent;
 };
 
 /// Turns the syllables of `set` into assignment-list rows as opening does for

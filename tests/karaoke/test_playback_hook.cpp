@@ -10,6 +10,7 @@
 #include "player/PlaybackHook.h"
 #include "player/TMidiOutput.h"
 #include "song/LyricImport.h"
+#include "song/SoftKaraoke.h"
 #include "song/TempoList.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +319,39 @@ TEST(HookCorpus, LyricTextsMatchThePaneEntries) {
         EXPECT_EQ(hook.pending().takeAll().texts.size(), rows) << entry.path();
     }
     EXPECT_GE(songsWithLyrics, 8);
+}
+
+/// Soft Karaoke songs: their syllable text events light up the panes as lyric
+/// events do, one text per row opening takes into the list, in order.
+TEST(HookCorpus, SoftKaraokeSyllablesMatchThePaneEntries) {
+    for (const char* name : {"/real/dmidiplayer/twinkle.kar", "/real/jazz-soft/test-karaoke-kar.mid"}) {
+        std::ifstream in(std::string(VERSILLA_CORPUS_DIR) + name, std::ios::binary);
+        const std::string file{std::istreambuf_iterator<char>(in), {}};
+        HookedSong song(std::make_shared<ManualClock>(), std::make_shared<ManualTimer>());
+        song.ReadBytes(file);
+        const song::TempoList tempo = song::buildTempoList(song);
+        const std::optional<song::SoftKaraokeSet> set = song::findSoftKaraoke(song);
+        ASSERT_TRUE(set) << name;
+        const std::vector<song::ImportRow> rows = song::importSoftKaraoke(song, *set, tempo).rows;
+        ASSERT_GT(rows.size(), 20u) << name;
+
+        CountingSink sink;
+        PlaybackHook hook(nullptr, sink);
+        song.hook = &hook;
+        hook.setTextLyrics(PlaybackHook::softKaraokeLyrics(song, tempo));
+        hook.preparePlay(PlayPage::Karaoke);
+        song.PlayUpTo(0x7FFFFFFF, 0);
+        const std::vector<std::string> texts = hook.pending().takeAll().texts;
+        ASSERT_EQ(texts.size(), rows.size()) << name;
+        for (std::size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(texts[i], PlaybackHook::paneEntry(rows[i].text)) << name << " row " << i;
+    }
+
+    // A song that holds lyric events plays them, not its text events.
+    HookedSong lyricSong(std::make_shared<ManualClock>(), std::make_shared<ManualTimer>());
+    std::ifstream in(std::string(VERSILLA_CORPUS_DIR) + "/real/dmidiplayer/Schubert_Standchen.mid", std::ios::binary);
+    lyricSong.ReadBytes(std::string{std::istreambuf_iterator<char>(in), {}});
+    EXPECT_TRUE(PlaybackHook::softKaraokeLyrics(lyricSong, song::buildTempoList(lyricSong)).empty());
 }
 
 } // namespace
