@@ -46,7 +46,7 @@ void writeToMemory(benchmark::State& state, bool runningStatus)
     std::string out;
     for (auto _ : state) {
         const song::SongStatus s = song::writeSong(p.midi, p.lists, p.tempo, p.timeSignatures,
-                                                   {runningStatus, std::nullopt}, out);
+                                                   {runningStatus, std::nullopt, std::nullopt}, out);
         if (!s)
             state.SkipWithError(s.message().c_str());
         benchmark::DoNotOptimize(out.data());

@@ -93,8 +93,8 @@ TForm1::TForm1(Services services)
       m_dialogs(services.dialogs),
       m_port(std::move(services.port)),
       m_screenWidth(std::move(services.screenWidth)),
-      m_chooser(services.chooser),
-      m_playbackSetup(std::move(services.playback)) {
+      m_playbackSetup(std::move(services.playback)),
+      m_chooser(services.chooser) {
     setObjectName(QStringLiteral("TForm1"));
     if (!m_prompter) {
         m_ownPrompter = std::make_unique<QtPrompter>(m_localizer, this);

@@ -162,7 +162,7 @@ TEST(CorpusRoundTrip, SameEventsAndByteIdenticalForFilesInTheWritersLayout)
         for (bool rs : {false, true}) {
             const std::string what = name + (rs ? " (running status)" : "");
             std::string out;
-            const song::SongStatus s = song::writeSong(midi, lists, tempo, ts, {rs, std::nullopt}, out);
+            const song::SongStatus s = song::writeSong(midi, lists, tempo, ts, {rs, std::nullopt, std::nullopt}, out);
             ASSERT_TRUE(s) << what << ": " << s.message();
             core::TMidiFile back;
             back.ReadBytes(out);
@@ -171,7 +171,7 @@ TEST(CorpusRoundTrip, SameEventsAndByteIdenticalForFilesInTheWritersLayout)
             // Writing what was read back gives the same bytes again.
             std::string again;
             ASSERT_TRUE(song::writeSong(back, song::writeListsOfSong(back), song::buildTempoList(back),
-                                        song::readTimeSignatures(back), {rs, std::nullopt}, again));
+                                        song::readTimeSignatures(back), {rs, std::nullopt, std::nullopt}, again));
             EXPECT_TRUE(again == out) << what << ": second writing differs";
 
             if (!rs) {
