@@ -195,6 +195,9 @@ int assignCommand(const std::vector<std::string>& args)
 
     // The assignment text, with the intro lines selected from its beginning.
     const std::string assignmentText = lyrics::buildAssignmentText(lyricText);
+    // Assigning nothing would write the song back without any of its lyrics.
+    if (lyrics::countSyllablesLeft(assignmentText, 0) == 0)
+        return fail(paths[1] + ": the lyric text holds no syllable; nothing written");
     int selLength = 0;
     if (introLines > 0) {
         std::size_t pos = 0;

@@ -1,5 +1,6 @@
 // versilla-cli events FILE: the song as the reader sees it, as one JSON object.
 #include "Command.h"
+#include "SongInput.h"
 
 #include "core/TMidiFile.h"
 #include "text/CodePage1252.h"
@@ -50,9 +51,11 @@ int events(const std::vector<std::string>& args) {
 
     // No playback here: the song object's thread only starts when playing.
     TMidiFile song;
-    song.SetFileName(args[0]);
-    if (!song.ReadFile())
-        std::fprintf(stderr, "versilla-cli events: cannot open '%s'; it yields no tracks\n", args[0].c_str());
+    std::string error;
+    if (!versilla::cli::readSongInput(args[0], song, error)) {
+        std::fprintf(stderr, "versilla-cli events: %s\n", error.c_str());
+        return 1;
+    }
 
     std::string out;
     out.reserve(1 << 16);

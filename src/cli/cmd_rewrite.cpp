@@ -2,17 +2,13 @@
 // Reads IN and writes every track back with its own events through the song file
 // writer (tempo and time-signature lists built from IN). OUT is replaced atomically.
 #include "Command.h"
+#include "SongInput.h"
 
 #include "core/TMidiFile.h"
 #include "song/SongWriter.h"
 #include "song/TempoList.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace versilla::cli {
 namespace {
@@ -40,16 +36,10 @@ int rewrite(const std::vector<std::string>& args)
     if (paths.size() != 2)
         return usageError(kName, "expected IN and OUT");
 
-    std::ifstream in(paths[0], std::ios::binary);
-    if (!in)
-        return fail(paths[0] + ": cannot open: " + std::strerror(errno));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return fail(paths[0] + ": cannot read");
-
     core::TMidiFile midi;
-    midi.AdoptBytes(std::move(buffer).str());
+    std::string error;
+    if (!readSongInput(paths[0], midi, error))
+        return fail(error);
 
     const song::TempoList tempoList = song::buildTempoList(midi);
     const song::TimeSignatureList timeSignatures = song::readTimeSignatures(midi);

@@ -107,6 +107,9 @@ TEST_F(CliAssign, RefusalsWriteNothing)
         {"empty line", "a\n\nb", "", "Leerzeile"},
         {"character outside the code page", "Hal-lo \xC5\x82" "\xC3\xB3" "dka", "--encoding utf-8", "U+0142"},
         {"intro covers every line", "Titel Interpret", "--intro-lines 1", "intro"},
+        {"empty text", "", "", "no syllable"},
+        {"only blank lines", "\n\n\r\n", "", "no syllable"},
+        {"only spaces", "   \n \t ", "", "no syllable"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.lyrics, c.options), 1) << c.name;
