@@ -150,7 +150,11 @@ void Workspace::deriveTempoFacts()
 {
     m_facts.endTick = endTick(m_song);
     const std::int32_t perEighth = m_facts.ticksPerEighth;
-    m_facts.eighthCount = perEighth > 0 && m_facts.endTick > 0 ? (m_facts.endTick + perEighth - 1) / perEighth : 0;
+    // Rounded up in 64 bits: an end tick near the top of the 32-bit range must not wrap.
+    m_facts.eighthCount =
+        perEighth > 0 && m_facts.endTick > 0
+            ? static_cast<std::int32_t>((std::int64_t{m_facts.endTick} + perEighth - 1) / perEighth)
+            : 0;
     m_facts.songLengthMs = songLengthMs(m_tempoList, m_facts.endTick);
 }
 

@@ -193,6 +193,24 @@ TEST_F(WorkflowTest, OpensFactsListsAndLyrics)
     EXPECT_EQ(observer.idleCalls, 1);
 }
 
+// Legal 4-byte delta times reach the top of the tick range: the facts derived
+// from the end tick are computed without wrapping.
+TEST_F(WorkflowTest, EndTickAtTheTopOfTheRangeGivesItsFacts)
+{
+    constexpr std::int32_t top = 2147483647;
+    Track only;
+    only.tempo(0, 500000).noteOn(0, 1, 60);
+    for (std::int32_t k = 1; k <= 8; ++k)
+        only.meta(k * 0x0FFFFFFF, 0x01, "x"); // the largest 4-byte delta, eight times
+    only.end(top);
+    ASSERT_TRUE(openBytes(songBytes(0, 480, {only})).done());
+    const song::SongFacts& f = ws->facts();
+    EXPECT_EQ(f.endTick, top);
+    EXPECT_EQ(f.eighthCount, static_cast<std::int32_t>((std::int64_t{top} + 239) / 240));
+    // 2^31 - 1 ticks of 1041.67 µs: far beyond the time range, so it saturates.
+    EXPECT_EQ(f.songLengthMs, top);
+}
+
 TEST_F(WorkflowTest, TempoAfterTheStartGivesZeroBeforeIt)
 {
     // The lyric at 100 lies before the only tempo event.
