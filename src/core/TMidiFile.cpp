@@ -89,20 +89,20 @@ inline void storeEvent(TMidiEvent* slot, std::string_view data, std::int32_t del
                        std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
 #if defined(__x86_64__)
     if constexpr (Stream) {
-        static_assert(sizeof(TMidiEvent) == 32 && offsetof(TMidiEvent, Data) == 0 && sizeof(std::string_view) == 16
-                      && offsetof(TMidiEvent, DeltaTicks) == 16 && offsetof(TMidiEvent, Ticks) == 20
-                      && offsetof(TMidiEvent, Status) == 24 && offsetof(TMidiEvent, Data1) == 25
-                      && offsetof(TMidiEvent, Data2) == 26);
-        long long view[2];
-        std::memcpy(view, &data, sizeof view);
-        const long long times = static_cast<long long>(std::uint64_t{static_cast<std::uint32_t>(delta)}
-                                                       | (std::uint64_t{static_cast<std::uint32_t>(ticks)} << 32));
-        const long long bytes = static_cast<long long>(status | (std::uint32_t{data1} << 8) | (std::uint32_t{data2} << 16));
+        static_assert(sizeof(TMidiEvent) == 24 && offsetof(TMidiEvent, DeltaTicks) == 12
+                      && offsetof(TMidiEvent, Ticks) == 16 && offsetof(TMidiEvent, Status) == 20
+                      && offsetof(TMidiEvent, Data1) == 21 && offsetof(TMidiEvent, Data2) == 22);
+        // Data (pointer, 32-bit size), DeltaTicks, Ticks, Status, Data1, Data2.
+        const long long pointer = reinterpret_cast<long long>(data.data());
+        const long long sizeDelta = static_cast<long long>(std::uint64_t{static_cast<std::uint32_t>(data.size())}
+                                                           | (std::uint64_t{static_cast<std::uint32_t>(delta)} << 32));
+        const long long rest = static_cast<long long>(std::uint64_t{static_cast<std::uint32_t>(ticks)}
+                                                      | (std::uint64_t{status} << 32) | (std::uint64_t{data1} << 40)
+                                                      | (std::uint64_t{data2} << 48));
         auto* q = reinterpret_cast<long long*>(slot);
-        _mm_stream_si64(q, view[0]);
-        _mm_stream_si64(q + 1, view[1]);
-        _mm_stream_si64(q + 2, times);
-        _mm_stream_si64(q + 3, bytes);
+        _mm_stream_si64(q, pointer);
+        _mm_stream_si64(q + 1, sizeDelta);
+        _mm_stream_si64(q + 2, rest);
         return;
     }
 #endif
@@ -225,8 +225,8 @@ void parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std:
 } // namespace
 
 std::string_view EventText(const TMidiEvent& event) {
-    const auto zero = event.Data.find('\0');
-    return zero == std::string_view::npos ? event.Data : event.Data.substr(0, zero);
+    const std::string_view data = event.Data;
+    return data.substr(0, data.find('\0'));
 }
 
 // ---- EventList ------------------------------------------------------------------
