@@ -4,6 +4,8 @@
 // sanitizer report, and what it derives holds together.
 #include "core/TMidiFile.h"
 #include "song/Workspace.h"
+#include "storage/Schemas.h"
+#include "storage/Table.h"
 
 #include <unistd.h>
 
@@ -42,6 +44,9 @@ struct Session {
         fs::create_directories(folder);
         song = std::make_unique<TMidiFile>(
             PlaybackSetup{std::make_shared<IdleClock>(), std::make_shared<IdleTimer>(), false});
+        namespace storage = versilla::storage;
+        if (!storage::createTable(folder, storage::kAssignmentTemplateAlias, storage::schemas::assignmentTemplate()))
+            std::abort();
         workspace = std::make_unique<versilla::song::Workspace>(*song, folder);
         if (!workspace->createList())
             std::abort();

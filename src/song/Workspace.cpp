@@ -227,6 +227,17 @@ CommandResult Workspace::openFile(const std::string& chosen)
         restorePrevious();
         return CommandResult::failed(chosen + ": holds no MIDI track");
     }
+    // Every time of the song is counted from ticks per quarter note: a time base
+    // in SMPTE frames, or none, would give times that are plainly wrong.
+    if (const std::int32_t division = m_song.Division(); division == 0 || (division & 0x8000) != 0) {
+        restorePrevious();
+        if (division == 0)
+            return CommandResult::refused(Refusal{MessageId{1, 153}, {}, {}, PromptIcon::Error});
+        const int fps = 256 - (division >> 8);
+        const int perFrame = division & 0xFF;
+        return CommandResult::refused(Refusal{
+            MessageId{1, 152}, std::to_string(fps) + " / " + std::to_string(perFrame), {}, PromptIcon::Error});
+    }
     if (SongStatus s = writeWorkingFile(m_copies.sylo1(), m_song.FileBytes()); !s) {
         restorePrevious();
         return CommandResult::failed(s.message());

@@ -324,6 +324,31 @@ TEST_F(WorkflowTest, FormatTwoIsRefusedAndTheOpenSongStays)
     EXPECT_EQ(observer.busyCalls, observer.idleCalls);
 }
 
+// A time base the song's times cannot be counted in is refused, never read as
+// ticks per quarter note: 0xE728 is 25 frames of 40 ticks, not 59 176 ticks.
+TEST_F(WorkflowTest, SmpteOrZeroTimeBaseIsRefusedAndTheOpenSongStays)
+{
+    ASSERT_TRUE(openBytes(conductorAndMelody({{480, "la "}})).done());
+    const std::string before = readAll(data() / "Sylo1.dbf");
+    struct Case {
+        int division;
+        MessageId message;
+        std::string appended;
+    } cases[] = {{0xE728, {1, 152}, "25 / 40"}, {0xE250, {1, 152}, "30 / 80"}, {0, {1, 153}, ""}};
+    for (const Case& c : cases) {
+        Track t;
+        t.tempo(0, 500000).noteOn(0, 1, 60).lyric(100, "x ").end(1000);
+        const song::CommandResult r = openBytes(songBytes(0, c.division, {t}), "smpte.mid");
+        EXPECT_EQ(r.outcome, song::Outcome::Refused) << c.division;
+        ASSERT_TRUE(r.message.has_value());
+        EXPECT_EQ(r.message->message, c.message);
+        EXPECT_EQ(r.message->appendText, c.appended);
+        EXPECT_EQ(readAll(data() / "Sylo1.dbf"), before);
+        EXPECT_EQ(midi->Division(), 480);
+        EXPECT_EQ(rowTexts(ws->list()), std::vector<std::string>{"la"});
+    }
+}
+
 TEST_F(WorkflowTest, UnreadableFilesFailWithATextAndEndTheBusyState)
 {
     ASSERT_TRUE(openBytes(conductorAndMelody({{480, "la "}})).done());
