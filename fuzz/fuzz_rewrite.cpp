@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto ts = song::readTimeSignatures(a);
     for (bool rs : {false, true}) {
         std::string out;
-        const song::SongStatus status = song::writeSong(a, lists, tempo, ts, {rs, std::nullopt}, out);
+        const song::SongStatus status = song::writeSong(a, lists, tempo, ts, {rs, std::nullopt, std::nullopt}, out);
         if (!status) {
             // The only refusal a read song can meet: no header chunk to copy.
             if (status.message().find("header") == std::string::npos || !out.empty())

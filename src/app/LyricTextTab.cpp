@@ -344,10 +344,9 @@ bool LyricTextTab::loadFromSong(const std::vector<std::string>& items, bool ask)
 }
 
 void LyricTextTab::s4_ladenmidifileClick() {
-    std::vector<std::string> texts;
-    if (m_workspace)
-        for (const lyrics::TLyrics& row : m_workspace->rowSnapshot()) texts.push_back(row.text);
-    loadFromSong(player::songLyricListOfTexts(texts), true);
+    // What the song holds, not the working rows of the assignment.
+    const std::vector<std::string> none;
+    loadFromSong(player::songLyricListOfTexts(m_workspace ? m_workspace->songLyrics() : none), true);
 }
 
 void LyricTextTab::s3_ladenClick() {

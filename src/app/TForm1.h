@@ -197,6 +197,7 @@ private:
     void syncWorkspaceSettings();
     /// Shows a command's box and error; false when the command did not run.
     bool report(const song::CommandResult& result);
+    void showReadFaults(const core::ReadFaults& faults);
     void showFacts();
     void setSongCaption();
     void fillPanes();

@@ -9,6 +9,7 @@
 #include "app/LyricTextTab.h"
 #include "app/MainMenu.h"
 #include "app/PlayerPanel.h"
+#include "app/ReadFaultText.h"
 #include "app/SongFactsPanel.h"
 #include "app/StaffTab.h"
 #include "app/TForm5.h"
@@ -98,6 +99,7 @@ void TForm1::syncWorkspaceSettings() {
 }
 
 bool TForm1::report(const song::CommandResult& result) {
+    for (const Refusal& notice : result.notices) showRefusal(*m_prompter, notice);
     if (result.message)
         showRefusal(*m_prompter, *result.message);
     if (!result.error.empty()) m_dialogs->showEngineError(this, QString::fromStdString(result.error));
@@ -135,10 +137,7 @@ void TForm1::setSongCaption() {
 }
 
 void TForm1::fillPanes() {
-    std::vector<std::string> texts;
-    texts.reserve(m_workspace->rowSnapshot().size());
-    for (const lyrics::TLyrics& entry : m_workspace->rowSnapshot()) texts.push_back(entry.text);
-    m_karaoke.setList(player::songLyricListOfTexts(texts));
+    m_karaoke.setList(player::songLyricListOfTexts(m_workspace->songLyrics()));
     m_karaoke.fill();
     TabSheet1->showPanes(m_karaoke);
 }
@@ -165,6 +164,7 @@ void TForm1::s1_oeffnenClick() {
     if (!m_workspace || m_state.playing) return;
     syncWorkspaceSettings();
     const song::CommandResult result = m_workspace->open(*m_prompter, *m_chooser);
+    showReadFaults(result.faults);
     if (result.done()) afterOpen();
     report(result);
 }
@@ -173,8 +173,21 @@ void TForm1::openSongFile(const std::string& path) {
     if (!m_workspace || m_state.playing) return;
     syncWorkspaceSettings();
     const song::CommandResult result = m_workspace->openFile(path);
+    showReadFaults(result.faults);
     if (result.done()) afterOpen();
     report(result);
+}
+
+// Before anything else the user learns that the file is damaged and what of it is lost.
+void TForm1::showReadFaults(const core::ReadFaults& faults) {
+    if (faults.empty()) return;
+    Prompt prompt;
+    prompt.message = MessageId{1, 100};
+    prompt.appendText = readFaultLines(m_localizer, faults);
+    prompt.icon = PromptIcon::Error;
+    prompt.buttons = PromptButtons::Ok;
+    prompt.defaultAnswer = Answer::Ok;
+    m_prompter->ask(prompt);
 }
 
 void TForm1::afterOpen() {

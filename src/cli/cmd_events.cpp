@@ -1,5 +1,6 @@
 // versilla-cli events FILE: the song as the reader sees it, as one JSON object.
 #include "Command.h"
+#include "Faults.h"
 #include "SongInput.h"
 
 #include "core/TMidiFile.h"
@@ -56,6 +57,7 @@ int events(const std::vector<std::string>& args) {
         std::fprintf(stderr, "versilla-cli events: %s\n", error.c_str());
         return 1;
     }
+    versilla::cli::printFaults("events", args[0], song.Faults());
 
     std::string out;
     out.reserve(1 << 16);
@@ -63,6 +65,7 @@ int events(const std::vector<std::string>& args) {
     out += ",\"trackCount\":" + std::to_string(song.TrackCount());
     out += ",\"division\":" + std::to_string(song.Division());
     out += ",\"bpm\":" + std::to_string(song.Bpm());
+    out += ",\"faults\":" + versilla::cli::faultsJson(song.Faults());
     out += ",\"tracks\":[";
     for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
         const auto* track = song.GetTrack(t);

@@ -1,9 +1,11 @@
 // versilla-cli lyrics FILE [--melody N] [--gleich]
 // Opens FILE as the editor does (on a temporary data folder) and prints what
 // opening derives as one JSON object in UTF-8: song length, end tick, time
-// signature, shown BPM, tempo list, melody notes, copyright list and the rows of
-// the assignment list in list order.
+// signature, shown BPM, tempo list, melody notes, copyright list, the faults of
+// a damaged file (also told on standard error) and the rows of the assignment
+// list in list order.
 #include "Command.h"
+#include "Faults.h"
 #include "Json.h"
 #include "SongSession.h"
 
@@ -27,7 +29,7 @@ bool parseChannel(const std::string& text, std::int32_t& out)
 
 std::string u8(std::string_view cp1252) { return jsonString(text::cp1252ToUtf8(cp1252)); }
 
-std::string render(const song::Workspace& ws)
+std::string render(const song::Workspace& ws, const core::ReadFaults& faults)
 {
     const song::SongFacts& f = ws.facts();
     std::string out = "{";
@@ -67,7 +69,8 @@ std::string render(const song::Workspace& ws)
         out += std::to_string(c.ms);
         out += ']';
     }
-    out += "],\"rows\":[";
+    out += "],\"faults\":" + faultsJson(faults);
+    out += ",\"rows\":[";
     first = true;
     for (const lyrics::Row& r : ws.list().rows()) {
         out += first ? "" : ",";
@@ -112,6 +115,7 @@ int lyricsCommand(const std::vector<std::string>& args)
     song::Workspace& ws = session->workspace();
     ws.setSettings(settings);
     const song::CommandResult result = ws.openFile(file);
+    printFaults(kName, file, result.faults);
     if (result.outcome == song::Outcome::Failed) {
         std::fprintf(stderr, "versilla-cli %s: %s\n", kName, result.error.c_str());
         return 1;
@@ -121,7 +125,7 @@ int lyricsCommand(const std::vector<std::string>& args)
                      messageText(result.message->message, result.message->appendText).c_str());
         return 1;
     }
-    const std::string json = render(ws);
+    const std::string json = render(ws, result.faults);
     std::fwrite(json.data(), 1, json.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -27,8 +27,10 @@ std::uint32_t be32(const unsigned char* p) {
 }
 
 /// Reads a variable-length quantity at `pos`, never beyond `end`. False when the
-/// quantity is cut off by `end` or exceeds kMaxQuantity; `pos` is then undefined.
-inline bool readQuantity(const unsigned char* bytes, std::size_t& pos, std::size_t end, std::uint32_t& value) {
+/// quantity is cut off by `end` or exceeds kMaxQuantity (then `tooLarge` is set);
+/// `pos` is then undefined.
+inline bool readQuantity(const unsigned char* bytes, std::size_t& pos, std::size_t end, std::uint32_t& value,
+                         bool& tooLarge) {
     if (pos < end && bytes[pos] < 0x80) {  // the common one-byte case
         value = bytes[pos++];
         return true;
@@ -37,8 +39,10 @@ inline bool readQuantity(const unsigned char* bytes, std::size_t& pos, std::size
     while (pos < end) {
         const unsigned char b = bytes[pos++];
         v = (v << 7) | (b & 0x7Fu);
-        if (v > kMaxQuantity)
+        if (v > kMaxQuantity) {
+            tooLarge = true;
             return false;
+        }
         if (b < 0x80) {
             value = static_cast<std::uint32_t>(v);
             return true;
@@ -109,15 +113,38 @@ inline void storeEvent(TMidiEvent* slot, std::string_view data, std::int32_t del
     new (slot) TMidiEvent{data, delta, ticks, status, data1, data2};
 }
 
+/// Why a track stopped before the end of its data: a fault, at a byte offset
+/// within the track's data. `fault` false: the data was read to its end (or the
+/// track ended after a tempo of 0, which the clock ignores).
+struct TrackStop {
+    bool fault = false;
+    ReadFaultKind kind = ReadFaultKind::EventCutShort;
+    std::size_t offset = 0;
+    std::uint32_t detail = 0;
+};
+
 /// Parses the data of one track chunk, never reading beyond `end`, appending its
 /// events to `sink` and setting the track's Name and EndTicks. Stops at the first
-/// fault, keeping the events before it; running out of memory is such a fault.
-/// `tempo` receives the last valid tempo value met.
+/// fault, keeping the events before it, and says which it was; running out of
+/// memory is such a fault. `tempo` receives the last valid tempo value met.
+///
+/// Running status: a channel status byte (0x80-0xEF) stays in force for the
+/// events after it; meta events leave it alone; a system message (0xF0-0xFE)
+/// cancels it, so a data byte after one has no status to belong to.
 template <bool Stream>
-void parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std::size_t end, std::uint32_t& tempo) {
+TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std::size_t end,
+                     std::uint32_t& tempo) {
+    TrackStop stop;
+    const auto fail = [&stop](ReadFaultKind kind, std::size_t offset, std::uint32_t detail = 0) {
+        stop.fault = true;
+        stop.kind = kind;
+        stop.offset = offset;
+        stop.detail = detail;
+    };
     std::int32_t endTicks = 0;
     std::size_t p = 0;
     std::uint8_t running = 0;
+    bool tooLarge = false;
     // The sink's fields in locals: the event stores below could otherwise alias
     // them and force a reload per event.
     TMidiEvent* out = sink.data;
@@ -125,11 +152,16 @@ void parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std:
     std::size_t count = sink.count;
     try {
         while (end - p >= 2) {
+            const std::size_t eventStart = p;
             std::uint32_t delta;
-            if (!readQuantity(b, p, end, delta) || p >= end)
+            if (!readQuantity(b, p, end, delta, tooLarge) || p >= end) {
+                fail(tooLarge ? ReadFaultKind::QuantityTooLarge : ReadFaultKind::EventCutShort, eventStart);
                 break;
-            if (delta > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max() - endTicks))
-                break;  // the tick sum would leave the 32-bit range
+            }
+            if (delta > static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max() - endTicks)) {
+                fail(ReadFaultKind::QuantityTooLarge, eventStart);  // the tick sum would leave the 32-bit range
+                break;
+            }
             // The fields stay in registers and the event is written once at the
             // end: building it in memory byte by byte and copying it stalls.
             const char* data = nullptr;
@@ -141,13 +173,17 @@ void parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std:
             bool stopAfter = false;
             if (c == 0xFF) {
                 ++p;
-                if (p >= end)
+                if (p >= end) {
+                    fail(ReadFaultKind::EventCutShort, eventStart);
                     break;
+                }
                 status = 0xFF;
                 data1 = b[p++];
                 std::uint32_t length;
-                if (!readQuantity(b, p, end, length) || length > end - p)
+                if (!readQuantity(b, p, end, length, tooLarge) || length > end - p) {
+                    fail(tooLarge ? ReadFaultKind::QuantityTooLarge : ReadFaultKind::EventCutShort, eventStart);
                     break;
+                }
                 data = reinterpret_cast<const char*>(b + p);
                 dataSize = length;
                 p += length;
@@ -166,40 +202,77 @@ void parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std:
                 if (c >= 0x80) {
                     running = c;
                     ++p;
+                } else if (running == 0 || running >= 0xF0) {
+                    fail(ReadFaultKind::MissingStatus, p, c);
+                    break;
                 }
                 status = running;
-                if (running >= 0x80 && running <= 0xEF) {
+                if (running <= 0xEF) {
                     if (running >= 0xC0 && running <= 0xDF) {
-                        if (p >= end)
+                        if (p >= end) {
+                            fail(ReadFaultKind::EventCutShort, eventStart);
                             break;
-                        data1 = b[p++];
+                        }
+                        data1 = b[p];
+                        if (data1 >= 0x80) {
+                            fail(ReadFaultKind::UnexpectedStatus, p, data1);
+                            break;
+                        }
+                        ++p;
                     } else {
-                        if (end - p < 2)
+                        if (end - p < 2) {
+                            // A status byte where the first data byte belongs is the
+                            // earlier fault.
+                            if (p < end && b[p] >= 0x80)
+                                fail(ReadFaultKind::UnexpectedStatus, p, b[p]);
+                            else
+                                fail(ReadFaultKind::EventCutShort, eventStart);
                             break;
+                        }
                         data1 = b[p];
                         data2 = b[p + 1];
+                        if ((data1 | data2) >= 0x80) {
+                            const std::size_t at = data1 >= 0x80 ? p : p + 1;
+                            fail(ReadFaultKind::UnexpectedStatus, at, b[at]);
+                            break;
+                        }
                         p += 2;
                     }
-                } else if (running == 0xF0 || running == 0xF7) {
-                    // System exclusive and escape: byte count, then that many bytes;
-                    // Data keeps the count so the event is written back as read.
-                    const std::size_t start = p;
-                    std::uint32_t length;
-                    if (!readQuantity(b, p, end, length) || length > end - p)
-                        break;
-                    p += length;
-                    data = reinterpret_cast<const char*>(b + start);
-                    dataSize = p - start;
-                } else if (running >= 0xF1 && running <= 0xF3) {
-                    if (p >= end)
-                        break;
-                    data1 = b[p++];
+                } else {
+                    running = 0;  // a system message cancels the running status
+                    if (status == 0xF0 || status == 0xF7) {
+                        // System exclusive and escape: byte count, then that many bytes;
+                        // Data keeps the count so the event is written back as read.
+                        const std::size_t start = p;
+                        std::uint32_t length;
+                        if (!readQuantity(b, p, end, length, tooLarge) || length > end - p) {
+                            fail(tooLarge ? ReadFaultKind::QuantityTooLarge : ReadFaultKind::EventCutShort,
+                                 eventStart);
+                            break;
+                        }
+                        p += length;
+                        data = reinterpret_cast<const char*>(b + start);
+                        dataSize = p - start;
+                    } else if (status <= 0xF3) {
+                        if (p >= end) {
+                            fail(ReadFaultKind::EventCutShort, eventStart);
+                            break;
+                        }
+                        data1 = b[p];
+                        if (data1 >= 0x80) {
+                            fail(ReadFaultKind::UnexpectedStatus, p, data1);
+                            break;
+                        }
+                        ++p;
+                    }
                 }
             }
             const std::int32_t ticks = endTicks + static_cast<std::int32_t>(delta);
             if (count == capacity) [[unlikely]] {
-                if (!sink.grow())
+                if (!sink.grow()) {
+                    fail(ReadFaultKind::OutOfMemory, eventStart);
                     break;
+                }
                 out = sink.data;
                 capacity = sink.capacity;
             }
@@ -213,6 +286,7 @@ void parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std:
     } catch (const std::bad_alloc&) {
         // Out of memory (a track name): the track keeps the events it got, like at
         // any other fault.
+        fail(ReadFaultKind::OutOfMemory, p);
     }
 #if defined(__x86_64__)
     if constexpr (Stream)
@@ -220,6 +294,7 @@ void parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std:
 #endif
     sink.count = count;
     track.EndTicks = endTicks;
+    return stop;
 }
 
 } // namespace
@@ -388,6 +463,7 @@ bool TMidiFile::ReadFile() {
 void TMidiFile::ReadBytes(std::string_view bytes) {
     std::lock_guard lock(m_stepMutex);
     m_tracks.clear();
+    m_faults.clear();
     m_trackCount = 0;
     try {
         const std::less<const char*> before;
@@ -411,6 +487,7 @@ void TMidiFile::AdoptBytes(std::string&& bytes) {
 
 void TMidiFile::clear() {
     m_tracks.clear();
+    m_faults.clear();
     m_bytes.clear();
     m_bytes.shrink_to_fit();
     m_trackCount = 0;
@@ -457,13 +534,30 @@ void TMidiFile::parse() {
     try {
         bounds.reserve(std::min<std::size_t>(size / 8 + 1, 1024));
         while (pos < size && static_cast<std::int64_t>(m_tracks.size()) < announced) {
-            if (size - pos < 8)
-                break;  // chunk head cut short: dropped, reading ends
+            if (size - pos < 8) {
+                // Chunk head cut short: reading ends. When it is the head of an
+                // announced track, that track is lost and the file is damaged;
+                // other stray bytes at the end are left alone.
+                const std::size_t rest = size - pos;
+                if (std::memcmp(bytes + pos, "MTrk", std::min<std::size_t>(rest, 4)) == 0)
+                    m_faults.push_back(ReadFault{ReadFaultKind::ChunkCutShort,
+                                                 static_cast<std::int32_t>(m_tracks.size()), pos, 0, 0});
+                break;
+            }
+            const std::size_t head = pos;
             const unsigned char* id = bytes + pos;
-            const std::uint32_t length = be32(bytes + pos + 4);
+            std::uint32_t length = be32(bytes + pos + 4);
             pos += 8;
-            if (length > size - pos)
-                break;  // chunk data cut short: dropped, reading ends
+            const bool isTrack = std::memcmp(id, "MTrk", 4) == 0;
+            std::uint32_t missing = 0;
+            if (length > size - pos) {
+                // Chunk data cut short by the end of the file: a track keeps the
+                // events before the cut; any other chunk is dropped. Reading ends.
+                if (!isTrack)
+                    break;
+                missing = static_cast<std::uint32_t>(length - (size - pos));
+                length = static_cast<std::uint32_t>(size - pos);
+            }
             const std::size_t begin = pos;
             pos += length;
 
@@ -476,19 +570,32 @@ void TMidiFile::parse() {
                     announced = (std::int32_t{h[2]} << 8) | h[3];
                 if (length >= 6)
                     m_division = (std::int32_t{h[4]} << 8) | h[5];
-            } else if (std::memcmp(id, "MTrk", 4) == 0) {
+            } else if (isTrack) {
                 m_tracks.push_back(std::make_unique<TMidiTrack>(this));
                 bounds.push_back(sink.count);
-                if (stream)
-                    parseTrack<true>(*m_tracks.back(), sink, bytes + begin, length, tempo);
-                else
-                    parseTrack<false>(*m_tracks.back(), sink, bytes + begin, length, tempo);
+                const std::size_t first = sink.count;
+                const TrackStop stop = stream
+                                           ? parseTrack<true>(*m_tracks.back(), sink, bytes + begin, length, tempo)
+                                           : parseTrack<false>(*m_tracks.back(), sink, bytes + begin, length, tempo);
+                const auto trackIndex = static_cast<std::int32_t>(m_tracks.size() - 1);
+                const auto kept = static_cast<std::int32_t>(sink.count - first);
+                // An event cut off where the file ends is part of the cut, not a
+                // fault of its own.
+                if (stop.fault && !(missing > 0 && stop.kind == ReadFaultKind::EventCutShort))
+                    m_faults.push_back(ReadFault{stop.kind, trackIndex, begin + stop.offset, kept, stop.detail});
+                if (missing > 0)
+                    m_faults.push_back(ReadFault{ReadFaultKind::ChunkCutShort, trackIndex, head, kept, missing});
             }
             // Any other identifier: a foreign chunk, skipped.
         }
     } catch (const std::bad_alloc&) {
         // Out of memory in the middle of a track: like any other fault, what was
         // read stays (the track being read keeps the events it got).
+        try {
+            m_faults.push_back(ReadFault{ReadFaultKind::OutOfMemory,
+                                         static_cast<std::int32_t>(m_tracks.size()) - 1, pos, 0, 0});
+        } catch (const std::bad_alloc&) {
+        }
     }
     if (bounds.size() < m_tracks.size())
         m_tracks.pop_back();  // no room to note where it starts: taken as not read

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/EventStore.h"
 #include "core/PlayClock.h"
+#include "core/ReadFault.h"
 #include "core/TimeText.h"
 
 #include <atomic>
@@ -179,8 +180,8 @@ private:
 
 /// The song object: one Standard MIDI File in memory, and its player.
 ///
-/// Reading never throws and never reports beyond its result: what was read
-/// stays. Before the first read there are no tracks, Format 0, TrackCount 0,
+/// Reading never throws: what was read stays, and what could not be read is
+/// listed in Faults(). Before the first read there are no tracks, Format 0, TrackCount 0,
 /// Division 0, Bpm 120. Without a tempo event Bpm is 120 and UsPerTick
 /// 500000 / Division (the file format's default tempo); with Division 0
 /// UsPerTick is 0, and a clock step then does not advance.
@@ -202,7 +203,8 @@ public:
     const std::string& FileName() const { return m_fileName; }
     /// Discards all tracks and reads FileName. Returns false only when the file
     /// could not be opened or read (then there are no tracks, TrackCount 0);
-    /// every fault inside the file is handled by keeping what was read.
+    /// every fault inside the file is handled by keeping what was read and is
+    /// listed in Faults().
     bool ReadFile();
     /// Discards all tracks and reads the song from a copy of `bytes`. Never fails.
     void ReadBytes(std::string_view bytes);
@@ -219,6 +221,10 @@ public:
     const TMidiTrack* GetTrack(std::int32_t index) const;
     /// The bytes the song was read from (empty before the first read).
     std::string_view FileBytes() const { return m_bytes; }
+    /// What the last read found damaged, in file order: where a track was cut
+    /// short or ended early and how many of its events were kept. Empty for a
+    /// sound file (and before the first read).
+    const ReadFaults& Faults() const { return m_faults; }
 
     // ---- player clock -----------------------------------------------------------
     std::int32_t Bpm() const { return m_bpm.load(std::memory_order_relaxed); }
@@ -275,6 +281,7 @@ private:
     std::string m_bytes;  // the file; every event's Data views it
     EventStore m_store;   // the events of the tracks read; kept for the next read
     std::vector<std::unique_ptr<TMidiTrack>> m_tracks;
+    ReadFaults m_faults;
     std::uint8_t m_format = 0;
     std::int32_t m_trackCount = 0;
     std::int32_t m_division = 0;

@@ -206,6 +206,15 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
 
         std::uint8_t lastStatus = 0;
         std::int32_t prevTicks = 0;
+        if (t == 0 && options.leadingTempo) {
+            const std::int32_t tempo = std::clamp(*options.leadingTempo, 1, 0xFFFFFF);
+            sink.reserve(kItemOverhead + 3);
+            sink.put(std::string_view("\0\xFF\x51\x03", 4));
+            sink.put(static_cast<std::uint8_t>(tempo >> 16));
+            sink.put(static_cast<std::uint8_t>(tempo >> 8));
+            sink.put(static_cast<std::uint8_t>(tempo));
+            lastStatus = kMeta;
+        }
         for (const WriteItem& item : list.items()) {
             if (item.ticks < prevTicks) {
                 out.clear();

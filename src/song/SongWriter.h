@@ -66,6 +66,10 @@ struct SongWriteOptions {
     /// Format 0 only: the text written into every track-name event (0x03) instead
     /// of the event's own data (the song name the user edited). None: keep the data.
     std::optional<std::string> trackName;
+    /// When set, the first track begins with a tempo event at tick 0 carrying
+    /// this tempo (µs per quarter, clamped to 1..0xFFFFFF): for a song that
+    /// states no tempo of its own but is to be written with another one.
+    std::optional<std::int32_t> leadingTempo;
 };
 
 /// Writes the song file into `out` (replacing its content): the header chunk of

@@ -134,6 +134,22 @@ void Workspace::takeFreshSnapshot()
     m_list.takeSnapshot(m_rowSnapshot, lyrics::SnapshotMode::Other);
 }
 
+// Right after the list was made to match the song: its texts are the song's lyrics.
+void Workspace::takeSongLyrics()
+{
+    m_songLyrics.clear();
+    m_songLyrics.reserve(m_rowSnapshot.size());
+    for (const lyrics::TLyrics& entry : m_rowSnapshot)
+        m_songLyrics.push_back(entry.text);
+}
+
+void Workspace::dropRows(const std::unordered_set<std::uint32_t>& recNos)
+{
+    for (int pos = m_list.rowCount() - 1; pos >= 0 && !recNos.empty(); --pos)
+        if (recNos.count(m_list.row(pos).recNo) != 0)
+            (void)m_list.removeAt(pos);
+}
+
 // The list now holds what the song holds: nothing to write, nothing to undo, and
 // the staff must take it again.
 void Workspace::listMatchesSong()
@@ -219,33 +235,39 @@ CommandResult Workspace::openFile(const std::string& chosen)
         m_song.SetFileName(previousName);
     };
     m_song.AdoptBytes(std::move(bytes));
+    // The user hears about a damaged file whatever becomes of it.
+    core::ReadFaults faults = m_song.Faults();
+    auto withFaults = [&faults](CommandResult result) {
+        result.faults = std::move(faults);
+        return result;
+    };
     if (m_song.Format() == 2) {
         restorePrevious();
-        return CommandResult::refused(Refusal{MessageId{1, 19}, {}, {}, PromptIcon::Error});
+        return withFaults(CommandResult::refused(Refusal{MessageId{1, 19}, {}, {}, PromptIcon::Error}));
     }
     if (m_song.TrackCount() == 0) {
         restorePrevious();
-        return CommandResult::failed(chosen + ": holds no MIDI track");
+        return withFaults(CommandResult::failed(chosen + ": holds no MIDI track"));
     }
     // Every time of the song is counted from ticks per quarter note: a time base
     // in SMPTE frames, or none, would give times that are plainly wrong.
     if (const std::int32_t division = m_song.Division(); division == 0 || (division & 0x8000) != 0) {
         restorePrevious();
         if (division == 0)
-            return CommandResult::refused(Refusal{MessageId{1, 153}, {}, {}, PromptIcon::Error});
+            return withFaults(CommandResult::refused(Refusal{MessageId{1, 153}, {}, {}, PromptIcon::Error}));
         const int fps = 256 - (division >> 8);
         const int perFrame = division & 0xFF;
-        return CommandResult::refused(Refusal{
-            MessageId{1, 152}, std::to_string(fps) + " / " + std::to_string(perFrame), {}, PromptIcon::Error});
+        return withFaults(CommandResult::refused(Refusal{
+            MessageId{1, 152}, std::to_string(fps) + " / " + std::to_string(perFrame), {}, PromptIcon::Error}));
     }
     if (SongStatus s = writeWorkingFile(m_copies.sylo1(), m_song.FileBytes()); !s) {
         restorePrevious();
-        return CommandResult::failed(s.message());
+        return withFaults(CommandResult::failed(s.message()));
     }
     m_song.SetFileName(m_copies.sylo1().string());
 
     ViewBracket views(m_list);
-    std::optional<Refusal> importRefusal;
+    std::string leftOut; // time and text of every lyric the list refused
     {
         BulkMark bulk(m_list);
 
@@ -278,11 +300,16 @@ CommandResult Workspace::openFile(const std::string& chosen)
         const std::vector<ImportRow> rows = importSongLyrics(m_song, m_tempoList, &m_copyrights);
         (void)m_list.zap();
         for (const ImportRow& row : rows)
-            if (auto refusal = appendImported(row); refusal && !importRefusal)
-                importRefusal = std::move(refusal);
+            if (appendImported(row)) {
+                leftOut += '\n';
+                leftOut += core::MsToTimeText(row.zeit);
+                leftOut += "   ";
+                leftOut += row.text;
+            }
 
         takeFreshSnapshot();
         m_undoSnapshot = m_rowSnapshot;
+        takeSongLyrics();
     }
 
     // A fresh song.
@@ -296,10 +323,13 @@ CommandResult Workspace::openFile(const std::string& chosen)
     listMatchesSong();
 
     CommandResult result;
+    result.faults = std::move(faults);
+    // Lyrics the list could not take would vanish from the song at the next
+    // writing: the user is told which, also when the melody notice follows.
+    if (!leftOut.empty())
+        result.notices.push_back(Refusal{MessageId{1, 101}, std::move(leftOut), {}, PromptIcon::Warning});
     if (m_melodyNotes.empty())
         result.message = Refusal{MessageId{1, 20}, {}, {}, PromptIcon::Warning};
-    else if (importRefusal)
-        result.message = std::move(importRefusal);
     return result;
 }
 
@@ -332,13 +362,28 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
     BusyScope busy(m_observer, " 5text1", true);
     ViewBracket views(m_list);
 
+    // A writing that fails leaves everything as it was: the notice rows go
+    // again, and the marks and the row snapshot come back.
+    const lyrics::ListMarks marksBefore = m_list.marks();
+    const lyrics::RowSnapshot snapshotBefore = m_rowSnapshot;
+    const int positionBefore = m_list.currentPosition();
+    std::unordered_set<std::uint32_t> noticeRecs;
+    auto fail = [&](std::string text) {
+        dropRows(noticeRecs);
+        m_list.marks() = marksBefore;
+        m_rowSnapshot = snapshotBefore;
+        if (!m_list.setCurrentPosition(positionBefore))
+            m_list.first();
+        m_list.notifyMarksChanged();
+        return CommandResult::failed(std::move(text));
+    };
+
     // The rows before any notice is put back: START and MEHRFACH come back from it.
     m_list.takeSnapshot(m_rowSnapshot, lyrics::SnapshotMode::Other);
     const lyrics::RowSnapshot before = m_rowSnapshot;
 
     // Copyright notices the user deleted come back, each followed by a line break.
     std::optional<Refusal> noticeRefusal;
-    std::unordered_set<std::uint32_t> noticeRecs;
     if (copyrightSetting) {
         for (const CopyrightEntry& entry : m_copyrights) {
             const std::string_view wanted = trimTrailingBlanks(entry.text);
@@ -400,25 +445,38 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
     options.runningStatus = m_settings.runEvents;
     if (m_song.Format() == 0)
         options.trackName = m_facts.songName;
+    // A song that states no tempo plays at the default one; once its tempo was
+    // changed it needs a tempo event of its own to carry the change.
+    const bool addTempo = m_tempoList.size() == 1 && m_tempoList.front().trackIndex < 0 &&
+                          m_tempoList.front().tempo != kDefaultTempo;
+    if (addTempo)
+        options.leadingTempo = m_tempoList.front().tempo;
     std::string bytes;
     if (SongStatus s = writeSong(m_song, lists, m_tempoList, m_timeSignatures, options, bytes); !s)
-        return CommandResult::failed(s.message());
+        return fail(s.message());
     if (SongStatus s = writeWorkingFile(m_copies.sylo2(), bytes); !s)
-        return CommandResult::failed(s.message());
-
-    // The tempo values written already hold any tempo change.
-    m_facts.bpmOffset = 0;
+        return fail(s.message());
 
     // The new song becomes the working copy and is read back.
     const std::string previous(m_song.FileBytes());
+    const std::string previousName = m_song.FileName();
     if (SongStatus s = m_copies.rotate(); !s)
-        return CommandResult::failed(s.message());
+        return fail(s.message());
     m_song.SetFileName(m_copies.sylo1().string());
     if (!m_song.ReadFile()) {
         std::error_code ec;
         std::filesystem::rename(m_copies.sylo3(), m_copies.sylo1(), ec);
         m_song.AdoptBytes(std::string(previous));
-        return CommandResult::failed(m_copies.sylo1().string() + ": cannot be read back after writing");
+        m_song.SetFileName(previousName);
+        return fail(m_copies.sylo1().string() + ": cannot be read back after writing");
+    }
+
+    // The tempo values written already hold any tempo change.
+    m_facts.bpmOffset = 0;
+    if (addTempo) {
+        // The event written stands for the default tempo the song was opened
+        // with: restoring the opening tempo puts that back into it.
+        m_tempoAsRead.assign(1, makeTempoEntry(kDefaultTempo, m_song.Division(), 0, 0, 0));
     }
 
     BulkMark bulk(m_list);
@@ -469,6 +527,7 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
 
     takeFreshSnapshot();
     m_undoSnapshot = m_rowSnapshot;
+    takeSongLyrics();
 
     m_textTrack = textTrack;
     m_flags.songOpen = true;
@@ -517,6 +576,7 @@ CommandResult Workspace::undo(Prompter& prompter)
         }
         // The same rows as the undo snapshot, with the record numbers they have now.
         takeFreshSnapshot();
+        takeSongLyrics();
     }
 
     m_startTimeMs = 0;
@@ -542,6 +602,7 @@ CommandResult Workspace::close(Prompter& prompter)
         ViewBracket views(m_list);
         (void)m_list.zap();
     }
+    m_songLyrics.clear();
     m_flags.songOpen = false;
     m_flags.songUnsaved = false;
     m_flags.continueAllowed = false;
@@ -599,11 +660,18 @@ CommandResult Workspace::changeTempo(std::int32_t newBpm)
     // Every later tempo moves by the same amount and must stay a tempo.
     if (!tempoShiftPossible(m_tempoList, d))
         return CommandResult::refused(invalid);
+    // The change only holds once written: without a text track to write into,
+    // nothing is rescaled.
+    if (d != 0) {
+        auto choice = chooseTextTrack(m_song, m_settings.textspur);
+        if (auto* refusal = std::get_if<Refusal>(&choice))
+            return CommandResult::refused(std::move(*refusal));
+    }
 
     m_facts.shownBpm = newBpm;
     m_facts.bpmOffset = newBpm - m_facts.openingBpm;
     if (d == 0)
-        return {Outcome::Unchanged, std::nullopt, {}};
+        return CommandResult::ended(Outcome::Unchanged);
 
     m_flags.continueAllowed = false;
     {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Prompter.h"
+#include "core/ReadFault.h"
 #include "lyrics/AssignmentList.h"
 #include "song/LyricImport.h"
 #include "song/SongScan.h"
@@ -12,7 +13,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace versilla::core {
 class TMidiFile;
@@ -103,15 +106,35 @@ enum class Outcome {
 
 /// What a command hands back: how it ended, the message box to show (for a
 /// refusal, or a notice after success such as 1/20), and a file error's text.
+/// The boxes come in this order: the faults of a damaged file, the notices,
+/// the message, the error.
 struct CommandResult {
     Outcome outcome = Outcome::Done;
     std::optional<Refusal> message; ///< show this box (icon in it) when set
     std::string error;              ///< Failed: a readable text (path and cause)
+    core::ReadFaults faults;        ///< open: what the chosen file had damaged (any outcome)
+    std::vector<Refusal> notices;   ///< further boxes to show before `message`, in order
 
     bool done() const { return outcome == Outcome::Done; }
-    static CommandResult refused(Refusal r) { return {Outcome::Refused, std::move(r), {}}; }
-    static CommandResult failed(std::string text) { return {Outcome::Failed, std::nullopt, std::move(text)}; }
-    static CommandResult cancelled() { return {Outcome::Cancelled, std::nullopt, {}}; }
+    static CommandResult ended(Outcome outcome)
+    {
+        CommandResult result;
+        result.outcome = outcome;
+        return result;
+    }
+    static CommandResult refused(Refusal r)
+    {
+        CommandResult result = ended(Outcome::Refused);
+        result.message = std::move(r);
+        return result;
+    }
+    static CommandResult failed(std::string text)
+    {
+        CommandResult result = ended(Outcome::Failed);
+        result.error = std::move(text);
+        return result;
+    }
+    static CommandResult cancelled() { return ended(Outcome::Cancelled); }
 };
 
 /// The one model of the main window: the song object (owned by the caller, the
@@ -162,6 +185,10 @@ public:
     /// changed, lyrics written, song unsaved and continue-allowed cleared; staff
     /// refresh set; "Eintragen"/"rückgängig" disabled, undo hint
     /// kUndoHintAfterOpen. Without melody notes `message` is 1/20 (warning).
+    /// Lyrics of the song that the save rules refuse are left out of the list
+    /// and named, each with its time, in a notice 1/101 (warning). The faults
+    /// of a damaged file are in `faults` whatever the outcome; what could be
+    /// read of it is opened.
     /// busy(" 5text2", true) ... idle() around it.
     /// The caller then: shows facts and window caption (", Midifile: " + path),
     /// tab 1, fills the panes, resets the text tabs, loads the song's lyrics
@@ -181,9 +208,12 @@ public:
     /// the list re-imported from the text track (START/MEHRFACH carried over);
     /// snapshots taken; BPM offset 0; lyrics written, song unsaved and staff
     /// refresh set; list changed cleared; buttons "Eintragen"/"rückgängig"
-    /// disabled; undo hint kUndoHintAfterWrite. A file failure: Failed, the
-    /// previous working copy and song object stay. A notice row the save rules
-    /// refuse is left out and its refusal is `message`.
+    /// disabled; undo hint kUndoHintAfterWrite. A song that states no tempo of
+    /// its own but whose tempo was changed gets a tempo event at tick 0 in its
+    /// first track. A file failure: Failed; the previous working copy, the song
+    /// object, the list (no notice rows), the BPM offset and the marks stay as
+    /// they were. A notice row the save rules refuse is left out and its
+    /// refusal is `message`.
     /// The caller then: fills the panes, disables `s1_stopp`/`s1_weiter`,
     /// empties `s1_aktzeit`, ends a text assignment, redraws the staff when shown,
     /// focus `s1_spurname` for format 0.
@@ -216,7 +246,8 @@ public:
     /// song length recomputed and the lyrics written (with "COPYRIGHT" off for
     /// this writing), after which "Eintragen"/"rückgängig" are disabled.
     /// Refused with 3/1 (11/1 with several tempi) when newBpm is outside 60..260
-    /// or would make a later tempo of the song 0 or negative; nothing changes.
+    /// or would make a later tempo of the song 0 or negative, and with 1/4 or
+    /// 1/5 when the song has no text track to write into; nothing changes.
     CommandResult changeTempo(std::int32_t newBpm);
 
     /// Start time from `TForm4` (validateStartTime) or another source.
@@ -258,6 +289,10 @@ public:
     const lyrics::RowSnapshot& rowSnapshot() const { return m_rowSnapshot; }
     lyrics::RowSnapshot& rowSnapshot() { return m_rowSnapshot; }
     const lyrics::RowSnapshot& undoSnapshot() const { return m_undoSnapshot; }
+    /// The song lyric list's texts: the rows as the song holds them, taken when
+    /// the song was opened, written or undone (not the working row snapshot,
+    /// which other commands retake). Empty without a song.
+    const std::vector<std::string>& songLyrics() const { return m_songLyrics; }
     const WorkingCopies& workingCopies() const { return m_copies; }
     /// Bounds the waits for deleted working copies (default 2 s).
     void setDeleteLimit(std::chrono::milliseconds limit) { m_copies.deleteLimit = limit; }
@@ -274,6 +309,8 @@ private:
     std::optional<Refusal> rescaleRows(std::int32_t d, const std::vector<std::int32_t>& newStarts,
                                        const TempoList& oldList);
     void takeFreshSnapshot();
+    void takeSongLyrics();
+    void dropRows(const std::unordered_set<std::uint32_t>& recNos);
     void listMatchesSong();
     double achtelOf(std::int32_t ticks) const;
     CommandResult restoreOpeningTempo();
@@ -297,6 +334,7 @@ private:
     lyrics::AssignmentList m_list;
     lyrics::RowSnapshot m_rowSnapshot;
     lyrics::RowSnapshot m_undoSnapshot;
+    std::vector<std::string> m_songLyrics;
 };
 
 } // namespace versilla::song

@@ -55,7 +55,7 @@ TEST(CliEventsTest, PrintsTheSongAsOneJsonObject) {
     const ShellRun run = runShell(kCli + " events '" + path.string() + "'");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out,
-              "{\"format\":1,\"trackCount\":2,\"division\":96,\"bpm\":60,\"tracks\":["
+              "{\"format\":1,\"trackCount\":2,\"division\":96,\"bpm\":60,\"faults\":[],\"tracks\":["
               "{\"name\":\"Gr\xC3\xBC\xC3\x9F" "e\\u0009\\\"\",\"events\":["
               "[0,255,3,0,\"4772fcdf65092" "2\"],[0,255,81,0,\"0f4240\"],[10,193,5,0,\"\"],[10,240,0,0,\"027ef7\"]]},"
               "{\"name\":\"\",\"events\":[[0,144,60,64,\"\"],[128,144,60,0,\"\"],[128,255,47,0,\"\"]]}]}\n");
@@ -93,6 +93,24 @@ TEST(CliEventsTest, UnreadableFileExitsOneWithItsReason) {
     }
     std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
     std::filesystem::remove_all(dir);
+}
+
+TEST(CliEventsTest, DamagedSongTellsItsFaultsAndExitsZero) {
+    // The only track is cut by the end of the file after its first note.
+    const auto path = writeTemp("versilla_cli_events_cut.mid",
+                                header(0, 1, 96) + chunk("MTrk", 20, bytes({0x00, 0x90, 0x3C, 0x40, 0x60})));
+    const std::string file = "'" + path.string() + "'";
+    ShellRun run = runShell(kCli + " events " + file + " 2>/dev/null");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "{\"format\":0,\"trackCount\":1,\"division\":96,\"bpm\":120,\"faults\":["
+                       "{\"track\":0,\"offset\":14,\"kind\":\"chunk-cut-short\",\"eventsKept\":1,\"detail\":15,"
+                       "\"text\":\"track 1, byte 14: the file ends 15 bytes before the end of the track chunk; 1 event "
+                       "kept\"}],\"tracks\":[{\"name\":\"\",\"events\":[[0,144,60,64,\"\"]]}]}\n");
+    run = runShell(kCli + " events " + file + " 2>&1 >/dev/null");
+    EXPECT_EQ(run.out, "versilla-cli events: " + path.string() +
+                           " is damaged: track 1, byte 14: the file ends 15 bytes before the end of the track chunk; "
+                           "1 event kept\n");
+    std::filesystem::remove(path);
 }
 
 TEST(CliEventsTest, WrongCommandLineExitsTwo) {

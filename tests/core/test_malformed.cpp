@@ -67,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"empty_file", "", 0, {}},
         BadCase{"truncated_chunk_head", header(1, 2, 480) + track(kNote) + "MTr", 1, {1}},
         BadCase{"truncated_header", std::string("MThd\0\0\0\6\0\1", 10), 0, {}},
-        BadCase{"truncated_data", header(1, 2, 480) + track(kNote) + chunk("MTrk", 10, kNote), 1, {1}},
-        BadCase{"huge_length", header(0, 1, 480) + chunk("MTrk", 0xFFFFFFFF, kNote), 0, {}},
+        // A track chunk cut by the end of the file keeps the events before the cut.
+        BadCase{"truncated_data", header(1, 2, 480) + track(kNote) + chunk("MTrk", 10, kNote), 2, {1, 1}},
+        BadCase{"huge_length", header(0, 1, 480) + chunk("MTrk", 0xFFFFFFFF, kNote), 1, {1}},
         BadCase{"huge_foreign_chunk", header(0, 1, 480) + chunk("XXXX", 0xFFFFFFF0, "abc"), 0, {}},
         // A delta beyond 32 bits ends the track.
         BadCase{"overflowing_delta",
@@ -89,9 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"sysex_without_f7",
                 header(0, 1, 480) + track(bytes({0x00, 0xF0, 0x03, 0x7E, 0x7F, 0x09}) + kNote + kEndOfTrack), 1, {3}},
         BadCase{"sysex_count_beyond_chunk", header(0, 1, 480) + track(bytes({0x00, 0xF0, 0x20, 0x01, 0x02})), 1, {0}},
-        // Data bytes before any status: events of status 0 whose byte becomes the next delta.
+        // Data bytes before any status end the track.
         BadCase{"running_status_before_status",
-                header(0, 1, 480) + track(bytes({0x00, 0x3C, 0x40, 0x00, 0x90, 0x3C, 0x40})), 1, {4}},
+                header(0, 1, 480) + track(bytes({0x00, 0x3C, 0x40, 0x00, 0x90, 0x3C, 0x40})), 1, {0}},
         BadCase{"note_cut_by_chunk_end", header(0, 2, 480) + track(bytes({0x00, 0x90, 0x3C})) + track(kNote), 2,
                 {0, 1}},
         BadCase{"single_trailing_byte", header(0, 1, 480) + track(kNote + bytes({0x00})), 1, {1}},

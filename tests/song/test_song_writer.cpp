@@ -76,7 +76,7 @@ TEST(SongWriter, RunningStatusOnlyForRepeatedNoteEvents)
     const std::string lyric = bytes({0x10, 0xFF, 0x05, 0x03}) + "la ";
 
     std::string on;
-    ASSERT_TRUE(song::writeSong(midi, lists, song::buildTempoList(midi), {}, {true, std::nullopt}, on));
+    ASSERT_TRUE(song::writeSong(midi, lists, song::buildTempoList(midi), {}, {true, std::nullopt, std::nullopt}, on));
     EXPECT_EQ(hex(trackBody(on, 0)),
               hex(bytes({0x00, 0x90, 0x3C, 0x40, 0x00, 0x3E, 0x40, 0x00, 0xB0, 0x07, 0x64}) + lyric +
                   bytes({0x00, 0x90, 0x40, 0x40, 0x10, 0x80, 0x40, 0x00, 0x00, 0x3C, 0x00}) + endOfTrack()));
@@ -106,16 +106,19 @@ TEST(SongWriter, RunningStatusOnlyForRepeatedNoteEvents)
     }
 }
 
-TEST(SongWriter, RunningStatusKeepsTheStatusWhenTheDataByteLooksLikeOne)
+TEST(SongWriter, StatusByteWhereDataBelongsEndsTheTrackBeforeIt)
 {
-    // A note-on read with a first data byte of 0x80: without its status byte a
-    // reader would take 0x80 as a new status.
+    // A note-on whose first data byte is 0x80: the track ends there, and
+    // rewriting gives back the note before it rather than invented events.
     const std::string body = bytes({0x00, 0x90, 0x3C, 0x40, 0x00, 0x90, 0x80, 0x40}) + endOfTrack();
     core::TMidiFile midi;
     midi.ReadBytes(header(0, 1, 96) + track(body));
-    const Written w = rewrite(midi, {true, std::nullopt});
-    ASSERT_TRUE(w.status) << w.status.message();
-    EXPECT_EQ(hex(trackBody(w.bytes, 0)), hex(body));
+    ASSERT_EQ(midi.Faults().size(), 1u);
+    for (bool rs : {false, true}) {
+        const Written w = rewrite(midi, {rs, std::nullopt, std::nullopt});
+        ASSERT_TRUE(w.status) << w.status.message();
+        EXPECT_EQ(hex(trackBody(w.bytes, 0)), hex(bytes({0x00, 0x90, 0x3C, 0x40}))) << rs;
+    }
 }
 
 TEST(SongWriter, ShortestVariableLengthQuantities)
@@ -182,7 +185,7 @@ TEST(SongWriter, TrackNameOfAFormatZeroSongComesFromTheNameText)
     for (const Case& c : cases) {
         core::TMidiFile midi;
         midi.ReadBytes(header(c.format, 1, 96) + track(c.body));
-        const Written w = rewrite(midi, {false, c.name});
+        const Written w = rewrite(midi, {false, c.name, std::nullopt});
         ASSERT_TRUE(w.status) << w.status.message();
         EXPECT_EQ(hex(trackBody(w.bytes, 0)), hex(c.expected)) << c.format << " " << c.name.value_or("(none)");
     }
@@ -206,6 +209,29 @@ TEST(SongWriter, TempoEventsTakeTheirTrackEntriesInListOrder)
     EXPECT_EQ(hex(trackBody(out, 0)),
               hex(tempoEvent(0, 250000) + tempoEvent(480, 200000) + tempoEvent(480, 300000) + endOfTrack()));
     EXPECT_EQ(hex(trackBody(out, 1)), hex(tempoEvent(240, 150000) + endOfTrack()));
+}
+
+TEST(SongWriter, LeadingTempoOpensTheFirstTrackOnly)
+{
+    // A song without a tempo event, written with a tempo of its own.
+    core::TMidiFile midi;
+    const std::string body0 = bytes({0x00, 0xFF, 0x03, 0x01, 'A'}) + endOfTrack();
+    const std::string body1 = bytes({0x10, 0x90, 0x3C, 0x40}) + endOfTrack();
+    midi.ReadBytes(header(1, 2, 96) + track(body0) + track(body1));
+    song::SongWriteOptions options;
+    options.leadingTempo = 428571; // 0x068A1B
+    const Written w = rewrite(midi, options);
+    ASSERT_TRUE(w.status) << w.status.message();
+    EXPECT_EQ(hex(trackBody(w.bytes, 0)), hex(bytes({0x00, 0xFF, 0x51, 0x03, 0x06, 0x8A, 0x1B}) + body0));
+    EXPECT_EQ(hex(trackBody(w.bytes, 1)), hex(body1));
+    // Read back, it is the song's one tempo: first track, first event, tick 0.
+    core::TMidiFile back;
+    back.ReadBytes(w.bytes);
+    const song::TempoList tempi = song::readTempoList(back);
+    ASSERT_EQ(tempi.size(), 1u);
+    EXPECT_EQ(tempi[0].trackIndex, 0);
+    EXPECT_EQ(tempi[0].eventIndex, 0);
+    EXPECT_EQ(tempi[0].tempo, 428571);
 }
 
 TEST(SongWriter, TempoZeroIsWrittenBackUnchanged)
@@ -256,23 +282,24 @@ TEST(SongWriter, SystemExclusiveEscapeAndSystemCommonEvents)
     core::TMidiFile midi;
     midi.ReadBytes(header(0, 1, 96) + track(body));
     for (bool rs : {false, true}) {
-        const Written w = rewrite(midi, {rs, std::nullopt});
+        const Written w = rewrite(midi, {rs, std::nullopt, std::nullopt});
         ASSERT_TRUE(w.status) << w.status.message();
         EXPECT_EQ(hex(trackBody(w.bytes, 0)), hex(body)) << rs;
     }
 }
 
-TEST(SongWriter, EventBeforeAnyStatusIsLeftOutAndTheNextKeepsItsTick)
+TEST(SongWriter, DataByteBeforeAnyStatusEndsTheTrack)
 {
-    // Delta 5 then a data byte with no status yet: an event of status 0 with no
-    // bytes of its own; the byte is then read as the next delta (60).
+    // Delta 5 then a data byte with no status yet: nothing of the track can be
+    // read, and nothing of it is written.
     core::TMidiFile midi;
     midi.ReadBytes(header(0, 1, 96) + track(bytes({0x05, 0x3C, 0x90, 0x3C, 0x40}) + endOfTrack()));
-    ASSERT_EQ(midi.GetTrack(0)->EventCount(), 3);
-    ASSERT_EQ(midi.GetTrack(0)->Events[0].Status, 0);
+    ASSERT_EQ(midi.GetTrack(0)->EventCount(), 0);
+    ASSERT_EQ(midi.Faults().size(), 1u);
+    EXPECT_EQ(midi.Faults()[0].kind, core::ReadFaultKind::MissingStatus);
     const Written w = rewrite(midi);
     ASSERT_TRUE(w.status) << w.status.message();
-    EXPECT_EQ(hex(trackBody(w.bytes, 0)), hex(bytes({0x41, 0x90, 0x3C, 0x40}) + endOfTrack()));
+    EXPECT_EQ(hex(trackBody(w.bytes, 0)), "");
 }
 
 TEST(SongWriter, HeaderFormatAndDivisionCopiedTrackCountAsWritten)

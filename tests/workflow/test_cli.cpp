@@ -51,9 +51,13 @@ std::string smallSong()
     Track conductor;
     conductor.bpm(0, 120).timeSignature(0, 4, 2).end(3840);
     Track melody;
-    for (int tick = 0; tick < 3840; tick += 480)
-        melody.noteOn(tick, 1, 60 + tick / 480).noteOff(tick + 400, 1, 60 + tick / 480);
-    melody.lyric(960, "alt ").end(3840);
+    for (int tick = 0; tick < 3840; tick += 480) {
+        melody.noteOn(tick, 1, 60 + tick / 480);
+        if (tick == 960)
+            melody.lyric(960, "alt ");
+        melody.noteOff(tick + 400, 1, 60 + tick / 480);
+    }
+    melody.end(3840);
     return songBytes(1, 480, {conductor, melody});
 }
 
@@ -108,4 +112,23 @@ TEST_F(WorkflowTest, CliRefusesRowsAndWritesNothing)
         EXPECT_NE(r.err.find(c.inError), std::string::npos) << c.rows << "\n" << r.err;
         EXPECT_FALSE(fs::exists(dir / "out.mid")) << c.rows;
     }
+}
+
+TEST_F(WorkflowTest, CliLyricsTellsTheFaultsOfADamagedSongAndExitsZero)
+{
+    std::string bytes = smallSong();
+    bytes.resize(bytes.size() - 10); // the melody track loses its end
+    writeAll(dir / "cut.mid", bytes);
+    const CliRun r = runCli("lyrics " + q(dir / "cut.mid"), dir);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find(R"("faults":[{"track":1,"offset":42,)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("kind":"chunk-cut-short")"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"("rows":[{"zeit":1000,"strzeit":"0:00:01.000","text":"alt")"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("cut.mid is damaged: track 2, byte 42: the file ends 10 bytes before"), std::string::npos)
+        << r.err;
+
+    writeAll(dir / "whole.mid", smallSong());
+    const CliRun whole = runCli("lyrics " + q(dir / "whole.mid"), dir);
+    EXPECT_NE(whole.out.find(R"("faults":[],"rows":[{"zeit":1000,)"), std::string::npos) << whole.out;
+    EXPECT_EQ(whole.err, "");
 }

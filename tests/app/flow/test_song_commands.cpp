@@ -6,6 +6,8 @@
 #include "app/LyricTextTab.h"
 #include "app/MainMenu.h"
 #include "app/PlayerPanel.h"
+#include "app/ReadFaultText.h"
+#include "core/TMidiFile.h"
 #include "app/SongFactsPanel.h"
 #include "app/Text.h"
 #include "app/WordTableTab.h"
@@ -135,11 +137,47 @@ TEST_F(FlowTest, OpenWithoutMelodyNotesWarnsAndKeepsTheSongOpen) {
     setSetting("MELODIE", "");
     auto window = startedWindow();
     files.openPath = corpusSong();
-    prompter.expect(MessageId{1, 20}); // the melody notes are missing, the refused rows are not told
+    prompter.expect(MessageId{1, 20}); // the melody notes are missing; the song has no refused rows
     window->s1_oeffnenClick();
     prompter.verify();
     EXPECT_TRUE(window->songOpen());
     EXPECT_EQ(window->workspace().list().rowCount(), kImportedRows);
+}
+
+TEST_F(FlowTest, ADamagedSongIsSaidToBeDamagedBeforeAnythingElse) {
+    // The small song with its only track cut by the end of the file, halfway
+    // through: the melody channel holds notes before the cut.
+    QByteArray song = bytesOf(QString::fromStdString(writeSmallSong()));
+    song.chop(12);
+    const QString path = QDir(data()).filePath("truncated_last_chunk.mid");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(song);
+    out.close();
+    auto window = startedWindow();
+    files.openPath = path.toStdString();
+    prompter.expect(MessageId{1, 100});
+    window->s1_oeffnenClick();
+    prompter.verify();
+    EXPECT_TRUE(window->songOpen());
+    ASSERT_EQ(window->workspace().song().TrackCount(), 1);
+    EXPECT_GT(window->workspace().song().GetTrack(0)->EventCount(), 0);
+}
+
+TEST_F(FlowTest, FaultLinesNameTrackPlaceAndWhatWasKeptInBothLanguages) {
+    Localizer localizer(data());
+    const core::ReadFaults faults = {{core::ReadFaultKind::ChunkCutShort, 1, 1234, 45, 200},
+                                     {core::ReadFaultKind::MissingStatus, 2, 99, 0, 0x3C}};
+    EXPECT_EQ(readFaultLines(localizer, faults),
+              "\nSpur 2 (ab Byte 1234): Die Datei endet 200 Bytes vor dem Ende der Spur. 45 Ereignisse wurden "
+              "gelesen, der Rest der Spur fehlt."
+              "\nSpur 3 (Byte 99): Datenbyte 0x3C ohne Statusbyte. Die 0 Ereignisse davor wurden gelesen, der Rest "
+              "der Spur fehlt.");
+    localizer.setLanguage(1);
+    const std::string english = readFaultLines(localizer, {faults[0]});
+    EXPECT_EQ(english, "\nTrack 2 (from byte 1234): the file ends 200 bytes before the end of the track. 45 events "
+                       "were read; the rest of the track is missing.");
+    EXPECT_EQ(readFaultLines(localizer, {}), "");
 }
 
 TEST_F(FlowTest, AnEditedRowEnablesWritingAndWritingRotatesTheWorkingCopies) {

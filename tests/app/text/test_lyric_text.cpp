@@ -97,6 +97,26 @@ TEST_F(TextTest, TextFromSongButtonUsesTheSongsLyrics) {
     EXPECT_EQ(tab3().text(), "Hal-lo Welt");
 }
 
+TEST_F(TextTest, TextFromSongIgnoresRowsNotYetWritten) {
+    using workflowtest::Track;
+    Track t;
+    t.bpm(0, 120).noteOn(480, 1, 60).noteOff(720, 1, 60).end(960);
+    openSong(workflowtest::songBytes(0, 480, {t}));
+    // An assignment fills the list and the working snapshot, not the song.
+    lyrics::Row row;
+    row.zeit = 500;
+    row.strzeit = "0:00:00.500";
+    row.text = "zu";
+    row.gesticks = 480;
+    ASSERT_FALSE(ws().list().appendRow(row).has_value());
+    ws().list().takeSnapshot(ws().rowSnapshot(), lyrics::SnapshotMode::Other);
+    ASSERT_EQ(ws().rowSnapshot().size(), 1u);
+    tab3().setText("alt");
+    prompter.expect(MessageId{1, 35}, Answer::Yes);
+    tab3().s4_ladenmidifile->click();
+    EXPECT_EQ(tab3().text(), "");
+}
+
 TEST_F(TextTest, LoadingKeepsBytesAndAppendsTxtToTheRememberedName) {
     const std::string bytes = "Hal-lo\xB7Welt\r\nzwei\xAC" "drei"s;
     const std::string path = writeFile("lied.TXT", bytes);

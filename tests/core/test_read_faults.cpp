@@ -1,0 +1,127 @@
+// Damaged songs: the reader keeps what it could read and says, per fault, which
+// track ended where, why, and how many of its events were kept.
+#include "SmfBytes.h"
+
+#include "core/TMidiFile.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <vector>
+
+namespace versilla::core {
+void PrintTo(const ReadFault& f, std::ostream* os) { *os << describeFault(f) << " [" << faultKindName(f.kind) << "]"; }
+} // namespace versilla::core
+
+namespace {
+
+using namespace versilla::coretest;
+using versilla::core::ReadFault;
+using versilla::core::ReadFaultKind;
+using versilla::core::TMidiFile;
+using K = ReadFaultKind;
+
+const std::string kNote = bytes({0x00, 0x90, 0x3C, 0x40});
+const std::string kLyric = bytes({0x00, 0xFF, 0x05, 0x03, 'L', 'a', ' '});
+// A header (14 bytes) and a track chunk head (8 bytes): the first track's data
+// starts at byte 22.
+constexpr std::uint64_t kData0 = 22;
+
+struct FaultCase {
+    const char* name;
+    std::string file;
+    std::vector<int> eventCounts; // per track read
+    std::vector<ReadFault> faults;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadFaultTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ReadFaultTest, ListsEachFaultAndKeepsTheEventsBeforeIt) {
+    const auto& c = GetParam();
+    TMidiFile song;
+    song.ReadBytes(c.file);
+    ASSERT_EQ(song.TrackCount(), static_cast<int>(c.eventCounts.size()));
+    for (int t = 0; t < song.TrackCount(); ++t)
+        EXPECT_EQ(song.GetTrack(t)->EventCount(), c.eventCounts[static_cast<std::size_t>(t)]) << "track " << t;
+    EXPECT_EQ(song.Faults(), c.faults);
+}
+
+const std::string kTrack0 = kNote + kLyric + kEndOfTrack; // 15 bytes
+const std::string kTrack1 = kNote + kLyric + kNote + kLyric + kEndOfTrack; // 26 bytes
+const std::uint64_t kChunk1 = kData0 + kTrack0.size(); // head of the second track chunk
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadFaultTest,
+    ::testing::Values(
+        FaultCase{"sound_file", header(1, 2, 480) + track(kTrack0) + track(kTrack1), {3, 5}, {}},
+        // Trailing bytes that are no chunk head are no damage.
+        FaultCase{"padding_after_last_announced_track", header(1, 3, 480) + track(kTrack0) + bytes({0, 0}), {3}, {}},
+        // The last track cut after its first note and lyric (11 of 26 bytes).
+        FaultCase{"last_chunk_cut_by_end_of_file",
+                  header(1, 2, 480) + track(kTrack0) + chunk("MTrk", 26, kTrack1.substr(0, 11)),
+                  {3, 2},
+                  {{K::ChunkCutShort, 1, kChunk1, 2, 15}}},
+        // The cut falls inside the lyric: that event is part of the cut.
+        FaultCase{"cut_inside_an_event",
+                  header(1, 2, 480) + track(kTrack0) + chunk("MTrk", 26, kTrack1.substr(0, 8)),
+                  {3, 1},
+                  {{K::ChunkCutShort, 1, kChunk1, 1, 18}}},
+        FaultCase{"chunk_head_cut", header(1, 2, 480) + track(kTrack0) + "MTr", {3}, {{K::ChunkCutShort, 1, kChunk1, 0, 0}}},
+        FaultCase{"data_byte_before_any_status",
+                  header(0, 1, 480) + track(bytes({0x00, 0x3C, 0x40}) + kNote + kEndOfTrack),
+                  {0},
+                  {{K::MissingStatus, 0, kData0 + 1, 0, 0x3C}}},
+        // A system-exclusive message cancels the running status of the note before it.
+        FaultCase{"running_status_after_sysex",
+                  header(0, 1, 480) + track(kNote + bytes({0x00, 0xF0, 0x01, 0xF7, 0x00, 0x3C, 0x00}) + kEndOfTrack),
+                  {2},
+                  {{K::MissingStatus, 0, kData0 + 9, 2, 0x3C}}},
+        FaultCase{"status_byte_as_first_data_byte",
+                  header(0, 1, 480) + track(kNote + bytes({0x00, 0x90, 0x80, 0x40}) + kEndOfTrack),
+                  {1},
+                  {{K::UnexpectedStatus, 0, kData0 + 6, 1, 0x80}}},
+        FaultCase{"status_byte_as_second_data_byte",
+                  header(0, 1, 480) + track(kLyric + bytes({0x00, 0xB0, 0x07, 0xC0, 0x05}) + kEndOfTrack),
+                  {1},
+                  {{K::UnexpectedStatus, 0, kData0 + 10, 1, 0xC0}}},
+        FaultCase{"status_byte_in_program_change",
+                  header(0, 1, 480) + track(bytes({0x00, 0xC0, 0xFF, 0x2F, 0x00})), {0},
+                  {{K::UnexpectedStatus, 0, kData0 + 2, 0, 0xFF}}},
+        // The second track ends at its fault (a meta event sets no running
+        // status); the third is read as usual.
+        FaultCase{"fault_in_middle_track",
+                  header(1, 3, 480) + track(kTrack0) + track(kLyric + bytes({0x00, 0x3C, 0x40}) + kEndOfTrack)
+                      + track(kTrack0),
+                  {3, 1, 3},
+                  {{K::MissingStatus, 1, kChunk1 + 8 + 8, 1, 0x3C}}},
+        FaultCase{"event_cut_by_its_chunk", header(0, 1, 480) + track(kNote + bytes({0x00, 0x90, 0x3C})), {1},
+                  {{K::EventCutShort, 0, kData0 + 4, 1, 0}}},
+        FaultCase{"delta_beyond_32_bits",
+                  header(0, 1, 480) + track(kNote + bytes({0xFF, 0xFF, 0xFF, 0xFF, 0x7F}) + kNote), {1},
+                  {{K::QuantityTooLarge, 0, kData0 + 4, 1, 0}}},
+        // A fault before the cut: both are told.
+        FaultCase{"fault_then_cut",
+                  header(0, 1, 480) + chunk("MTrk", 40, kNote + bytes({0x00, 0x90, 0x90, 0x40}) + kNote), {1},
+                  {{K::UnexpectedStatus, 0, kData0 + 6, 1, 0x90}, {K::ChunkCutShort, 0, 14, 1, 28}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ReadFaultTest, ANewReadForgetsTheFaultsOfTheLast) {
+    TMidiFile song;
+    song.ReadBytes(header(0, 1, 480) + chunk("MTrk", 100, kTrack0));
+    ASSERT_EQ(song.Faults().size(), 1u);
+    song.ReadBytes(header(0, 1, 480) + track(kTrack0));
+    EXPECT_TRUE(song.Faults().empty());
+}
+
+TEST(ReadFaultTest, DescriptionNamesTrackPlaceCauseAndWhatWasKept) {
+    const ReadFault cut{K::ChunkCutShort, 1, 37, 2, 15};
+    EXPECT_EQ(describeFault(cut), "track 2, byte 37: the file ends 15 bytes before the end of the track chunk; "
+                                  "2 events kept");
+    const ReadFault status{K::MissingStatus, 0, 23, 0, 0x3C};
+    EXPECT_EQ(describeFault(status), "track 1, byte 23: data byte 0x3C where a status byte is needed; 0 events kept");
+    EXPECT_EQ(faultKindName(K::UnexpectedStatus), "unexpected-status");
+}
+
+} // namespace
