@@ -5,6 +5,7 @@
 // the next note of the melody channel, writes the lyrics into the song as
 // "Eintragen" does and saves the result as OUT (replaced atomically).
 #include "Command.h"
+#include "SongInput.h"
 #include "SongSession.h"
 
 #include "lyrics/AssignmentText.h"
@@ -32,7 +33,7 @@ constexpr const char* kName = "assign";
 
 constexpr const char* kHelp =
     "usage: versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]\n"
-    "                           [--intro-lines K] [--hyphenate de|en] [--encoding cp1252|utf-8]\n"
+    "                           [--intro-lines K] [--hyphenate de|en] [--encoding cp1252|utf-8] [--salvage]\n"
     "\n"
     "Gives every syllable of the lyric text LYRICS the time of one note of the\n"
     "melody channel, in order, writes the syllables into SONG as lyric events and\n"
@@ -51,13 +52,16 @@ constexpr const char* kHelp =
     "  --encoding E       LYRICS is Windows-1252 (cp1252, the default, as the\n"
     "                     editor's text files) or UTF-8 (utf-8; a leading byte order\n"
     "                     mark is ignored)\n"
+    "  --salvage          write even when SONG is damaged: what could be read of it\n"
+    "                     (without it a damaged SONG is refused, its faults listed)\n"
     "\n"
     "Lines may end in CR LF or a bare LF (a bare LF is read as CR LF).\n"
     "Prints one JSON line: {\"rows\":R,\"notesWithoutSyllable\":E,\"syllablesLeft\":S}\n"
     "R rows were written (syllables, line breaks and intro words), E melody notes\n"
     "found no syllable, S syllables were left over when the notes ran out.\n"
     "\n"
-    "Exit status: 0 done; 1 refused or failed (no notes on the melody channel, an\n"
+    "Exit status: 0 done; 1 refused or failed (a damaged SONG without --salvage, a\n"
+    "text without any syllable, no notes on the melody channel, an\n"
     "empty line in the text, a row the save rules refuse, a character outside\n"
     "Windows-1252, a file error) with the reason on standard error and OUT not\n"
     "written; 2 wrong command line.\n";
@@ -119,6 +123,7 @@ int assignCommand(const std::vector<std::string>& args)
     std::int32_t introLines = 0;
     std::optional<text::HyphenLanguage> hyphenate;
     bool utf8 = false;
+    bool salvage = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -136,6 +141,8 @@ int assignCommand(const std::vector<std::string>& args)
             ++i;
         } else if (arg == "--gleich") {
             settings.gleich = true;
+        } else if (arg == "--salvage") {
+            salvage = true;
         } else if (arg == "--intro-lines") {
             if (!hasValue || !parseInt(args[i + 1], 0, 1000000, introLines))
                 return usageError(kName, "--intro-lines takes a number of lines (0 or more)");
@@ -222,6 +229,8 @@ int assignCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(paths[0] + ": " + messageText(opened.message->message, opened.message->appendText));
+    if (stopForFaults(kName, paths[0], opened.faults, salvage))
+        return 1;
 
     CliPrompter prompter;
     song::AutoAssignInput input;
@@ -261,7 +270,7 @@ int assignCommand(const std::vector<std::string>& args)
 
 const Command reg(kName,
                   "SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich] [--intro-lines K] "
-                  "[--hyphenate de|en] [--encoding cp1252|utf-8]   (--help for details)",
+                  "[--hyphenate de|en] [--encoding cp1252|utf-8] [--salvage]   (--help for details)",
                   &assignCommand);
 
 } // namespace

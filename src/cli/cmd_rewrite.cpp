@@ -1,4 +1,4 @@
-// versilla-cli rewrite IN OUT [--running-status]
+// versilla-cli rewrite IN OUT [--running-status] [--salvage]
 // Reads IN and writes every track back with its own events through the song file
 // writer (tempo and time-signature lists built from IN). OUT is replaced atomically.
 #include "Command.h"
@@ -25,9 +25,12 @@ int rewrite(const std::vector<std::string>& args)
 {
     std::vector<std::string> paths;
     song::SongWriteOptions options;
+    bool salvage = false;
     for (const std::string& arg : args) {
         if (arg == "--running-status")
             options.runningStatus = true;
+        else if (arg == "--salvage")
+            salvage = true;
         else if (arg.size() > 1 && arg[0] == '-')
             return usageError(kName, "unknown option '" + arg + "'");
         else
@@ -40,6 +43,8 @@ int rewrite(const std::vector<std::string>& args)
     std::string error;
     if (!readSongInput(paths[0], midi, error))
         return fail(error);
+    if (stopForFaults(kName, paths[0], midi.Faults(), salvage))
+        return 1;
 
     const song::TempoList tempoList = song::buildTempoList(midi);
     const song::TimeSignatureList timeSignatures = song::readTimeSignatures(midi);
@@ -51,7 +56,7 @@ int rewrite(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName, "IN OUT [--running-status]", &rewrite);
+const Command reg(kName, "IN OUT [--running-status] [--salvage]", &rewrite);
 
 } // namespace
 } // namespace versilla::cli

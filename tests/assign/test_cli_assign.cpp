@@ -122,6 +122,28 @@ TEST_F(CliAssign, RefusalsWriteNothing)
     EXPECT_EQ(run("a", "--hyphenate fr"), 2);
 }
 
+// A damaged song is refused with its faults unless --salvage is given.
+TEST_F(CliAssign, DamagedSongIsRefusedUnlessSalvaged)
+{
+    Track conductor;
+    conductor.tempo(0, 500000).end(4800);
+    Track melody;
+    melody.noteOn(480, 1, 60).noteOn(960, 1, 62).noteOn(1440, 1, 64).end(4800).lyric(4900, "alt ");
+    writeAll(dir / "song.mid", workflowtest::songBytes(1, 480, {conductor, melody}));
+
+    EXPECT_EQ(run("Hal-lo Welt", ""), 1);
+    EXPECT_FALSE(fs::exists(dir / "out.mid"));
+    EXPECT_TRUE(out().empty());
+    EXPECT_NE(err().find("is damaged: track 2"), std::string::npos) << err();
+    EXPECT_NE(err().find("--salvage"), std::string::npos) << err();
+
+    EXPECT_EQ(run("Hal-lo Welt", "--salvage"), 0) << err();
+    EXPECT_EQ(out(), "{\"rows\":3,\"notesWithoutSyllable\":0,\"syllablesLeft\":0}\n");
+    EXPECT_TRUE(fs::exists(dir / "out.mid"));
+    // The lyric after the end of the track is not part of the written song.
+    EXPECT_EQ(readAll(dir / "out.mid").find("alt "), std::string::npos);
+}
+
 TEST_F(CliAssign, Utf8TextIsConverted)
 {
     ASSERT_EQ(run("\xEF\xBB\xBF" "Gr\xC3\xBC\xC3\x9F" "e", "--encoding utf-8"), 0) << err();

@@ -99,6 +99,10 @@ TEST(ReaderMemory, AtMostSixteenBytesPerFileByte) {
         {"notes under running status", bytes({0x00, 0x90, 0x3C, 0x40}), bytes({0x00, 0x3C, 0x40})},
         {"system messages without data", "", bytes({0x00, 0xF6})},
         {"empty text events", "", bytes({0x00, 0xFF, 0x01, 0x00})},
+        // Bytes that would be one-byte events if a data byte without a status
+        // were an event: no status at all, or after a system message.
+        {"data bytes only", "", bytes({0x00})},
+        {"data bytes after a system message", bytes({0x00, 0xF6}), bytes({0x00})},
     };
     for (const Case& c : cases) {
         const double extra = extraPerByte([&] { return crafted(kSize, c.first, c.unit); });
