@@ -174,7 +174,7 @@ TEST_F(RewriteCli, DamagedInputIsRefusedUnlessSalvaged)
 
 TEST_F(RewriteCli, CorpusFileMissingAByteIsRefused)
 {
-    const fs::path in = fs::path(VERSILLA_CORPUS_DIR) / "real" / "test-corrupt-file-missing-byte.mid";
+    const fs::path in = fs::path(VERSILLA_CORPUS_DIR) / "real" / "jazz-soft" / "test-corrupt-file-missing-byte.mid";
     ASSERT_TRUE(fs::exists(in));
     EXPECT_EQ(run(q(in) + " " + q(m_dir / "out.mid")), 1);
     EXPECT_FALSE(fs::exists(m_dir / "out.mid"));
