@@ -17,12 +17,21 @@ MessageId lineMessage(const core::ReadFault& fault) {
     case K::UnexpectedStatus: return MessageId{1, 106};
     case K::QuantityTooLarge: return MessageId{1, 107};
     case K::OutOfMemory: return MessageId{1, 108};
+    case K::ExtraTrackChunks: return MessageId{1, 154};
+    case K::HeaderMissing:
+    case K::HeaderShort: return MessageId{1, 155};
+    case K::OverlongQuantity: return MessageId{1, 156};
+    case K::EventsAfterEnd: return MessageId{1, 157};
+    case K::ZeroTempo: return MessageId{1, 158};
+    case K::SmpteDivision: return MessageId{1, 159};
     }
     return MessageId{1, 104};
 }
 
 QString detailText(const core::ReadFault& fault) {
     using K = core::ReadFaultKind;
+    if (fault.kind == K::SmpteDivision)
+        return QStringLiteral("%1 / %2").arg(256 - ((fault.detail >> 8) & 0xFF)).arg(fault.detail & 0xFF);
     if (fault.kind == K::MissingStatus || fault.kind == K::UnexpectedStatus)
         return QStringLiteral("0x") + QStringLiteral("%1").arg(fault.detail & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
     return QString::number(fault.detail);

@@ -3,6 +3,9 @@
 #include "storage/Schemas.h"
 
 #include <cctype>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -69,16 +72,152 @@ storage::Status addMissingFields(const std::filesystem::path& dataDir) {
     return status;
 }
 
+namespace fs = std::filesystem;
+
+enum class Kind { Number, Colour, Logical };
+
+struct Expected {
+    const char* name;
+    storage::FieldType type;
+    Kind kind;
+    bool required; ///< blank is not a valid value
+};
+
+// The fields a settings row must hold. Fields added later are not looked at,
+// so an older table stays valid when the row grows.
+constexpr Expected kFields[] = {
+    {"FARBE", storage::FieldType::Numeric, Kind::Colour, true},
+    {"FARBEBACK", storage::FieldType::Numeric, Kind::Colour, false},
+    {"COPYRIGHT", storage::FieldType::Logical, Kind::Logical, false},
+    {"GLEICH", storage::FieldType::Logical, Kind::Logical, false},
+    {"INSTLANG", storage::FieldType::Numeric, Kind::Number, false},
+    {"DEVICENR", storage::FieldType::Numeric, Kind::Number, false},
+    {"MELODIE", storage::FieldType::Numeric, Kind::Number, false},
+    {"TEXTSPUR", storage::FieldType::Numeric, Kind::Number, false},
+    {"RUNEVENTS", storage::FieldType::Logical, Kind::Logical, false},
+    {"SPRACHE", storage::FieldType::Numeric, Kind::Number, false},
+    {"QUANTISIER", storage::FieldType::Numeric, Kind::Number, false},
+};
+
+/// The whole text is a whole number (an optional minus, then digits).
+bool isWholeNumber(const std::string& text, long long& value) {
+    std::size_t i = text.size() > 1 && text[0] == '-' ? 1 : 0;
+    if (i == text.size() || text.size() - i > 12) return false;
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    value = std::stoll(text);
+    return true;
+}
+
+fs::path backupName(const fs::path& dbf, std::chrono::system_clock::time_point now) {
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &tm);
+    const std::string stem = dbf.stem().string() + "-" + stamp;
+    fs::path candidate = dbf.parent_path() / (stem + ".dbf");
+    std::error_code ec;
+    for (int n = 2; fs::exists(candidate, ec) || ec; ++n)
+        candidate = dbf.parent_path() / (stem + "-" + std::to_string(n) + ".dbf");
+    return candidate;
+}
+
 } // namespace
 
 storage::Status Settings::open(const std::filesystem::path& dataDir) {
     if (auto status = addMissingFields(dataDir); !status) return status;
+    return openAsItIs(dataDir);
+}
+
+storage::Status Settings::openAsItIs(const std::filesystem::path& dataDir) {
     storage::OpenOptions options;
     options.exclusive = true;
     options.atomicWrites = true;
     auto status = m_table.open(dataDir, storage::kSettingsAlias, options);
     if (status) m_table.goTop();
     return status;
+}
+
+std::string Settings::rowDamage() const {
+    const std::string file = m_table.dbfPath().filename().string();
+    if (m_table.recCount() != 1 || m_table.rowCount() != 1)
+        return file + ": " + std::to_string(m_table.rowCount()) + " valid rows of " +
+               std::to_string(m_table.recCount()) + " instead of exactly one";
+    for (const Expected& want : kFields) {
+        const int index = m_table.fieldIndex(want.name);
+        if (index < 0) return file + ": field " + want.name + " is missing";
+        if (m_table.fields()[static_cast<std::size_t>(index)].type != want.type)
+            return file + ": field " + want.name + " has the wrong type";
+        const std::string text = m_table.fieldAsString(want.name);
+        if (text.empty()) {
+            if (want.required) return file + ": field " + want.name + " is blank";
+            continue;
+        }
+        long long value = 0;
+        switch (want.kind) {
+        case Kind::Logical:
+            if (text.size() != 1 || std::string_view("TFtfYNyn?").find(text[0]) == std::string_view::npos)
+                return file + ": field " + want.name + " holds \"" + text + "\", not a logical value";
+            break;
+        case Kind::Number:
+            if (!isWholeNumber(text, value))
+                return file + ": field " + want.name + " holds \"" + text + "\", not a number";
+            break;
+        case Kind::Colour:
+            if (!isWholeNumber(text, value) || value < 0 || value > 0xFFFFFF)
+                return file + ": field " + want.name + " holds \"" + text + "\", not a colour";
+            break;
+        }
+    }
+    return {};
+}
+
+Settings::Recovery Settings::openOrRecover(const std::filesystem::path& dataDir,
+                                           std::chrono::system_clock::time_point now) {
+    Recovery result;
+    // The check comes first, so a damaged table is kept with its own bytes; a
+    // sound one from an older version then gets the fields added since.
+    result.status = openAsItIs(dataDir);
+    if (result.status) {
+        result.damage = rowDamage();
+        if (result.damage.empty()) {
+            close();
+            result.status = open(dataDir);
+            return result;
+        }
+    } else {
+        // Only a file that was read and found damaged is taken out of the way;
+        // a lock or a read error leaves it alone.
+        const fs::path dbf = m_table.isOpen() ? m_table.dbfPath() : dataDir / (std::string(storage::kSettingsAlias) + ".dbf");
+        std::ifstream in(dbf, std::ios::binary);
+        if (!in) return result;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (in.bad()) return result;
+        const storage::Status check = storage::checkTableImage(bytes, dbf.string());
+        if (check) return result;
+        result.damage = check.message();
+    }
+
+    fs::path dbf = dataDir / (std::string(storage::kSettingsAlias) + ".dbf");
+    if (m_table.isOpen()) {
+        dbf = m_table.dbfPath();
+        (void)m_table.close();
+    }
+    const fs::path kept = backupName(dbf, now);
+    std::error_code ec;
+    fs::rename(dbf, kept, ec);
+    if (ec) {
+        result.status = storage::Status::failure(dbf.string() + ": damaged (" + result.damage +
+                                                 "), and it cannot be kept as " + kept.string() + ": " + ec.message());
+        return result;
+    }
+    result.keptAs = kept;
+    result.status = storage::createTable(dataDir, storage::kSettingsAlias, storage::schemas::settings());
+    if (result.status) result.status = open(dataDir);
+    if (result.status) result.status = storage::resetSettingsRow(m_table);
+    if (result.status) m_table.goTop();
+    return result;
 }
 
 void Settings::close() {

@@ -2,8 +2,10 @@
 #include "storage/Status.h"
 #include "storage/Table.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace versilla::app {
@@ -17,6 +19,31 @@ public:
 
     /// Opens the settings table exclusively. Fails with the table's error.
     storage::Status open(const std::filesystem::path& dataDir);
+
+    /// What openOrRecover() found.
+    struct Recovery {
+        /// Failure: the table cannot be used and was left as it is (locked by
+        /// another process, unreadable, or the fresh table could not be made).
+        storage::Status status;
+        /// Set when the table was damaged: the name it is kept under now.
+        std::filesystem::path keptAs;
+        /// What was wrong with it (the table's own text).
+        std::string damage;
+    };
+    /// Opens the settings table exclusively and checks that it holds exactly
+    /// one valid row. A table that cannot be read as one valid row is never
+    /// replaced in place: it is renamed beside itself with the date and time
+    /// ("Versilla-2026-12-13-045132.dbf", never over an existing file), and a
+    /// fresh table with the row of a new table is made and opened; keptAs and
+    /// damage say so. A table that is locked or cannot be read at all is left
+    /// alone and fails.
+    Recovery openOrRecover(const std::filesystem::path& dataDir,
+                           std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+    /// Why the open table's current contents are not one valid settings row
+    /// (row count, a missing or retyped field, a value that is not a number or
+    /// a colour, a logical that is neither true nor false); empty when valid.
+    std::string rowDamage() const;
     /// Stores and closes; closing a closed table does nothing.
     void close();
     bool isOpen() const { return m_table.isOpen(); }
@@ -37,6 +64,8 @@ public:
     storage::Table& table() { return m_table; }
 
 private:
+    /// Opens the table as it is, without adding fields.
+    storage::Status openAsItIs(const std::filesystem::path& dataDir);
     template <class Write>
     storage::Status lockedWrite(Write write);
 

@@ -34,6 +34,11 @@ namespace {
 
 // Theme mode: on unless the application runs in the classic look (the
 // "Windows" style), where the window keeps its designed panels.
+// File names and table texts are UTF-8; boxes take code page 1252.
+std::string fileNameText(const std::string& utf8) {
+    return fromQString(QString::fromStdString(utf8));
+}
+
 bool themedStyle() {
     const QStyle* style = QApplication::style();
     return style && style->name().compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
@@ -62,7 +67,18 @@ void TForm1::endWith(MessageId message) {
 
 bool TForm1::store(const storage::Status& status) {
     if (status) return true;
-    m_dialogs->showEngineError(this, QString::fromStdString(status.message()));
+    // The table's own text says what went wrong; the settings file is named
+    // when that text does not name a file itself.
+    std::string detail = status.message();
+    const std::string settingsFile = m_settings.table().dbfPath().string();
+    if (detail.find(".dbf") == std::string::npos && detail.find(".fpt") == std::string::npos &&
+        detail.find(".tags") == std::string::npos && !settingsFile.empty())
+        detail = settingsFile + ": " + detail;
+    Prompt prompt;
+    prompt.message = MessageId{1, 151};
+    prompt.appendText = fileNameText(detail);
+    prompt.icon = PromptIcon::Error;
+    m_prompter->ask(prompt);
     return false;
 }
 
@@ -107,7 +123,16 @@ bool TForm1::startUp() {
         return fail(MessageId{1, 10});
 
     // 7: settings and tempo tables, exclusive for the whole run.
-    if (!store(m_settings.open(folder))) {
+    const Settings::Recovery settings = m_settings.openOrRecover(folder);
+    if (!settings.keptAs.empty()) {
+        // The damaged table is kept beside the new one; the user learns where.
+        Prompt prompt;
+        prompt.message = MessageId{1, 150};
+        prompt.appendText = fileNameText(settings.keptAs.string()) + "\n\n" + fileNameText(settings.damage);
+        prompt.icon = PromptIcon::Warning;
+        m_prompter->ask(prompt);
+    }
+    if (!store(settings.status)) {
         endProgram();
         return false;
     }

@@ -112,7 +112,7 @@ private:
             JsonValue member;
             if (!value(member, depth + 1))
                 return false;
-            v.object.emplace_back(std::move(name), std::move(member));
+            v.object.push_back(JsonValue::Member{std::move(name), std::move(member)});
             skipSpace();
             if (m_pos < m_text.size() && m_text[m_pos] == ',') {
                 ++m_pos;

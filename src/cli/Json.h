@@ -20,10 +20,18 @@ struct JsonValue {
     std::optional<std::int64_t> integer; ///< set when the number is an integer in range
     std::string string;
     std::vector<JsonValue> array;
-    std::vector<std::pair<std::string, JsonValue>> object; ///< members in order
+    struct Member;
+    std::vector<Member> object; ///< members in order
 
     /// Member `name` of an object; nullptr when absent or not an object.
     const JsonValue* find(std::string_view name) const;
+};
+
+// A name and its value. Its own type, not a std::pair, since a pair may not
+// hold the value type while that is still incomplete.
+struct JsonValue::Member {
+    std::string name;
+    JsonValue value;
 };
 
 /// Parses one JSON document (RFC 8259; surrounding white space allowed). On

@@ -8,6 +8,7 @@
 #include "Command.h"
 #include "HyphenationChoice.h"
 #include "LyricKindOption.h"
+#include "SongInput.h"
 #include "SongSession.h"
 
 #include "lyrics/AssignmentText.h"
@@ -35,7 +36,7 @@ constexpr const char* kName = "assign";
 constexpr const char* kHelp =
     "usage: versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]\n"
     "                           [--intro-lines K] [--hyphenate de|en|CODE] [--dict-dir DIR]\n"
-    "                           [--encoding cp1252|utf-8] [--as lyric|text|both]\n"
+    "                           [--encoding cp1252|utf-8] [--as lyric|text|both] [--salvage]\n"
     "\n"
     "Gives every syllable of the lyric text LYRICS the time of one note of the\n"
     "melody channel, in order, writes the syllables into SONG as lyric events and\n"
@@ -60,6 +61,8 @@ constexpr const char* kHelp =
     "                     mark is ignored)\n"
     "  --as K             write the syllables as lyric events (lyric, the default),\n"
     "                     as Soft Karaoke text events (text, the .kar layout) or both\n"
+    "  --salvage          write even when SONG is damaged: what could be read of it\n"
+    "                     (without it a damaged SONG is refused, its faults listed)\n"
     "\n"
     "Lines may end in CR LF or a bare LF (a bare LF is read as CR LF).\n"
     "Before assigning, a line \"S syllables, N melody notes\" on standard error\n"
@@ -68,7 +71,8 @@ constexpr const char* kHelp =
     "R rows were written (syllables, line breaks and intro words), E melody notes\n"
     "found no syllable, S syllables were left over when the notes ran out.\n"
     "\n"
-    "Exit status: 0 done; 1 refused or failed (no notes on the melody channel, an\n"
+    "Exit status: 0 done; 1 refused or failed (a damaged SONG without --salvage, a\n"
+    "text without any syllable, no notes on the melody channel, an\n"
     "empty line in the text, a row the save rules refuse, a character outside\n"
     "Windows-1252, a file error) with the reason on standard error and OUT not\n"
     "written; 2 wrong command line.\n";
@@ -131,6 +135,7 @@ int assignCommand(const std::vector<std::string>& args)
     std::optional<std::string> hyphenate;
     std::filesystem::path dictFolder = text::systemDictionaryFolder();
     bool utf8 = false;
+    bool salvage = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -152,6 +157,8 @@ int assignCommand(const std::vector<std::string>& args)
             if (!hasValue || !parseLyricKind(args[i + 1], settings.lyricKind))
                 return usageError(kName, "--as takes lyric, text or both");
             ++i;
+        } else if (arg == "--salvage") {
+            salvage = true;
         } else if (arg == "--intro-lines") {
             if (!hasValue || !parseInt(args[i + 1], 0, 1000000, introLines))
                 return usageError(kName, "--intro-lines takes a number of lines (0 or more)");
@@ -224,6 +231,9 @@ int assignCommand(const std::vector<std::string>& args)
 
     // The assignment text, with the intro lines selected from its beginning.
     const std::string assignmentText = lyrics::buildAssignmentText(lyricText);
+    // Assigning nothing would write the song back without any of its lyrics.
+    if (lyrics::countSyllablesLeft(assignmentText, 0) == 0)
+        return fail(paths[1] + ": the lyric text holds no syllable; nothing written");
     int selLength = 0;
     if (introLines > 0) {
         std::size_t pos = 0;
@@ -248,6 +258,8 @@ int assignCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(paths[0] + ": " + messageText(opened.message->message, opened.message->appendText));
+    if (stopForFaults(kName, paths[0], opened.faults, salvage))
+        return 1;
 
     // The check the editor shows on entering tab 4.
     const song::SyllableNoteCount check = song::countSyllablesAndNotes(ws.song(), settings.melodie, settings.gleich,
@@ -294,7 +306,7 @@ int assignCommand(const std::vector<std::string>& args)
 
 const Command reg(kName,
                   "SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich] [--intro-lines K] "
-                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8] [--as lyric|text|both]   "
+                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8] [--as lyric|text|both] [--salvage]   "
                   "(--help for details)",
                   &assignCommand);
 

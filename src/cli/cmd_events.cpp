@@ -1,6 +1,7 @@
 // versilla-cli events FILE: the song as the reader sees it, as one JSON object.
 #include "Command.h"
 #include "Faults.h"
+#include "SongInput.h"
 
 #include "core/TMidiFile.h"
 #include "text/CodePage1252.h"
@@ -51,9 +52,11 @@ int events(const std::vector<std::string>& args) {
 
     // No playback here: the song object's thread only starts when playing.
     TMidiFile song;
-    song.SetFileName(args[0]);
-    if (!song.ReadFile())
-        std::fprintf(stderr, "versilla-cli events: cannot open '%s'; it yields no tracks\n", args[0].c_str());
+    std::string error;
+    if (!versilla::cli::readSongInput(args[0], song, error)) {
+        std::fprintf(stderr, "versilla-cli events: %s\n", error.c_str());
+        return 1;
+    }
     versilla::cli::printFaults("events", args[0], song.Faults());
 
     std::string out;

@@ -1,18 +1,14 @@
-// versilla-cli rewrite IN OUT [--running-status]
+// versilla-cli rewrite IN OUT [--running-status] [--salvage]
 // Reads IN and writes every track back with its own events through the song file
 // writer (tempo and time-signature lists built from IN). OUT is replaced atomically.
 #include "Command.h"
+#include "SongInput.h"
 
 #include "core/TMidiFile.h"
 #include "song/SongWriter.h"
 #include "song/TempoList.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace versilla::cli {
 namespace {
@@ -29,9 +25,12 @@ int rewrite(const std::vector<std::string>& args)
 {
     std::vector<std::string> paths;
     song::SongWriteOptions options;
+    bool salvage = false;
     for (const std::string& arg : args) {
         if (arg == "--running-status")
             options.runningStatus = true;
+        else if (arg == "--salvage")
+            salvage = true;
         else if (arg.size() > 1 && arg[0] == '-')
             return usageError(kName, "unknown option '" + arg + "'");
         else
@@ -40,16 +39,12 @@ int rewrite(const std::vector<std::string>& args)
     if (paths.size() != 2)
         return usageError(kName, "expected IN and OUT");
 
-    std::ifstream in(paths[0], std::ios::binary);
-    if (!in)
-        return fail(paths[0] + ": cannot open: " + std::strerror(errno));
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return fail(paths[0] + ": cannot read");
-
     core::TMidiFile midi;
-    midi.AdoptBytes(std::move(buffer).str());
+    std::string error;
+    if (!readSongInput(paths[0], midi, error))
+        return fail(error);
+    if (stopForFaults(kName, paths[0], midi.Faults(), salvage))
+        return 1;
 
     const song::TempoList tempoList = song::buildTempoList(midi);
     const song::TimeSignatureList timeSignatures = song::readTimeSignatures(midi);
@@ -61,7 +56,7 @@ int rewrite(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName, "IN OUT [--running-status]", &rewrite);
+const Command reg(kName, "IN OUT [--running-status] [--salvage]", &rewrite);
 
 } // namespace
 } // namespace versilla::cli

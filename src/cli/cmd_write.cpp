@@ -1,5 +1,5 @@
 // versilla-cli write SONG ROWS.json -o OUT [--text-channel N] [--running-status] [--copyright]
-//                   [--as lyric|text|both]
+//                   [--as lyric|text|both] [--salvage]
 // Opens SONG, replaces the assignment list by the rows of ROWS.json (the "rows"
 // of `versilla-cli lyrics`, or a bare array of them: "zeit" and "text"
 // required, "start" and "mehrfach" optional; text in UTF-8), saves each row
@@ -9,6 +9,7 @@
 // A row the save rules refuse: its message on standard error, exit 1, nothing written.
 #include "Command.h"
 #include "Json.h"
+#include "SongInput.h"
 #include "SongSession.h"
 #include "LyricKindOption.h"
 
@@ -111,6 +112,7 @@ int writeCommand(const std::vector<std::string>& args)
     song::WorkspaceSettings settings;
     settings.melodie = 1;
     settings.textspur = 1;
+    bool salvage = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-o") {
@@ -129,6 +131,8 @@ int writeCommand(const std::vector<std::string>& args)
             if (i + 1 >= args.size() || !parseLyricKind(args[i + 1], settings.lyricKind))
                 return usageError(kName, "--as takes lyric, text or both");
             ++i;
+        } else if (arg == "--salvage") {
+            salvage = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError(kName, "unknown option '" + arg + "'");
         } else {
@@ -159,6 +163,8 @@ int writeCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(paths[0] + ": " + messageText(opened.message->message, opened.message->appendText));
+    if (stopForFaults(kName, paths[0], opened.faults, salvage))
+        return 1;
 
     // The rows replace the list, each through the save rules (GESTICKS from ZEIT).
     lyrics::AssignmentList& list = ws.list();
@@ -189,7 +195,7 @@ int writeCommand(const std::vector<std::string>& args)
 
 const Command reg(kName,
                   "SONG ROWS.json -o OUT [--text-channel N] [--running-status] [--copyright] "
-                  "[--as lyric|text|both]",
+                  "[--as lyric|text|both] [--salvage]",
                   &writeCommand);
 
 } // namespace

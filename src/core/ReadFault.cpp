@@ -12,8 +12,19 @@ std::string_view faultKindName(ReadFaultKind kind) {
     case ReadFaultKind::UnexpectedStatus: return "unexpected-status";
     case ReadFaultKind::QuantityTooLarge: return "quantity-too-large";
     case ReadFaultKind::OutOfMemory: return "out-of-memory";
+    case ReadFaultKind::ExtraTrackChunks: return "extra-track-chunks";
+    case ReadFaultKind::HeaderMissing: return "header-missing";
+    case ReadFaultKind::HeaderShort: return "header-short";
+    case ReadFaultKind::OverlongQuantity: return "overlong-quantity";
+    case ReadFaultKind::EventsAfterEnd: return "events-after-end-of-track";
+    case ReadFaultKind::ZeroTempo: return "zero-tempo";
+    case ReadFaultKind::SmpteDivision: return "smpte-division";
     }
     return "unknown";
+}
+
+bool faultKeepsReading(ReadFaultKind kind) {
+    return kind == ReadFaultKind::OverlongQuantity || kind == ReadFaultKind::ZeroTempo;
 }
 
 std::string describeFault(const ReadFault& fault) {
@@ -45,8 +56,35 @@ std::string describeFault(const ReadFault& fault) {
     case ReadFaultKind::OutOfMemory:
         out += "no memory left to read the track";
         break;
+    case ReadFaultKind::ExtraTrackChunks:
+        out += std::to_string(fault.detail) + (fault.detail == 1 ? " track chunk follows" : " track chunks follow") +
+               " beyond the number the header announces; not read";
+        break;
+    case ReadFaultKind::HeaderMissing:
+        out += "the file does not begin with a header chunk; format, track count and division are unknown";
+        break;
+    case ReadFaultKind::HeaderShort:
+        out += "the header chunk holds " + std::to_string(fault.detail) +
+               " bytes instead of 6; the fields it lacks are unknown";
+        break;
+    case ReadFaultKind::OverlongQuantity:
+        out += "a delta time or length takes " + std::to_string(fault.detail) + " bytes, more than the 4 allowed";
+        break;
+    case ReadFaultKind::EventsAfterEnd:
+        out += std::to_string(fault.detail) + " bytes follow the end of the track inside its chunk; not read";
+        break;
+    case ReadFaultKind::ZeroTempo:
+        out += "a tempo of 0 is ignored; the tempo before it stays";
+        break;
+    case ReadFaultKind::SmpteDivision: {
+        const unsigned fps = 256 - ((fault.detail >> 8) & 0xFF);
+        out += "the time base is SMPTE (" + std::to_string(fps) + " frames per second, " +
+               std::to_string(fault.detail & 0xFF) +
+               " ticks per frame), not ticks per quarter note; times in quarter notes would be wrong";
+        break;
     }
-    if (fault.track >= 0)
+    }
+    if (fault.track >= 0 && !faultKeepsReading(fault.kind))
         out += "; " + std::to_string(fault.eventsKept) + (fault.eventsKept == 1 ? " event kept" : " events kept");
     return out;
 }

@@ -27,7 +27,32 @@ enum class ReadFaultKind : std::uint8_t {
     QuantityTooLarge,
     /// The system had no memory left for the rest of the track.
     OutOfMemory,
+    /// More track chunks follow than the header announces; they are not read.
+    /// `detail`: how many. `offset`: the first of them.
+    ExtraTrackChunks,
+    /// The file does not begin with a header chunk: format, track count and
+    /// division are unknown (one track chunk is read).
+    HeaderMissing,
+    /// The header chunk is shorter than its six bytes; the fields it lacks are
+    /// unknown. `detail`: its length.
+    HeaderShort,
+    /// A delta time or length takes more than the four bytes the format
+    /// allows; it is read all the same. `detail`: its bytes.
+    OverlongQuantity,
+    /// Bytes follow the end-of-track event inside its chunk; they are not read.
+    /// `detail`: how many.
+    EventsAfterEnd,
+    /// A tempo event of 0 microseconds per quarter note: the clock keeps the
+    /// tempo before it; the event and the rest of the track are kept.
+    ZeroTempo,
+    /// The division counts SMPTE frames (top bit set), not ticks per quarter
+    /// note; times computed in quarter notes would be wrong. `detail`: the
+    /// division as it stands in the header.
+    SmpteDivision,
 };
+
+/// Whether reading went on past the fault, so no event of the track was lost.
+bool faultKeepsReading(ReadFaultKind kind);
 
 /// One fault of a song file: where reading a track stopped or data was lost.
 struct ReadFault {

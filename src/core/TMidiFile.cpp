@@ -95,20 +95,20 @@ inline void storeEvent(TMidiEvent* slot, std::string_view data, std::int32_t del
                        std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
 #if defined(__x86_64__)
     if constexpr (Stream) {
-        static_assert(sizeof(TMidiEvent) == 32 && offsetof(TMidiEvent, Data) == 0 && sizeof(std::string_view) == 16
-                      && offsetof(TMidiEvent, DeltaTicks) == 16 && offsetof(TMidiEvent, Ticks) == 20
-                      && offsetof(TMidiEvent, Status) == 24 && offsetof(TMidiEvent, Data1) == 25
-                      && offsetof(TMidiEvent, Data2) == 26);
-        long long view[2];
-        std::memcpy(view, &data, sizeof view);
-        const long long times = static_cast<long long>(std::uint64_t{static_cast<std::uint32_t>(delta)}
-                                                       | (std::uint64_t{static_cast<std::uint32_t>(ticks)} << 32));
-        const long long bytes = static_cast<long long>(status | (std::uint32_t{data1} << 8) | (std::uint32_t{data2} << 16));
+        static_assert(sizeof(TMidiEvent) == 24 && offsetof(TMidiEvent, DeltaTicks) == 12
+                      && offsetof(TMidiEvent, Ticks) == 16 && offsetof(TMidiEvent, Status) == 20
+                      && offsetof(TMidiEvent, Data1) == 21 && offsetof(TMidiEvent, Data2) == 22);
+        // Data (pointer, 32-bit size), DeltaTicks, Ticks, Status, Data1, Data2.
+        const long long pointer = reinterpret_cast<long long>(data.data());
+        const long long sizeDelta = static_cast<long long>(std::uint64_t{static_cast<std::uint32_t>(data.size())}
+                                                           | (std::uint64_t{static_cast<std::uint32_t>(delta)} << 32));
+        const long long rest = static_cast<long long>(std::uint64_t{static_cast<std::uint32_t>(ticks)}
+                                                      | (std::uint64_t{status} << 32) | (std::uint64_t{data1} << 40)
+                                                      | (std::uint64_t{data2} << 48));
         auto* q = reinterpret_cast<long long*>(slot);
-        _mm_stream_si64(q, view[0]);
-        _mm_stream_si64(q + 1, view[1]);
-        _mm_stream_si64(q + 2, times);
-        _mm_stream_si64(q + 3, bytes);
+        _mm_stream_si64(q, pointer);
+        _mm_stream_si64(q + 1, sizeDelta);
+        _mm_stream_si64(q + 2, rest);
         return;
     }
 #endif
@@ -116,8 +116,7 @@ inline void storeEvent(TMidiEvent* slot, std::string_view data, std::int32_t del
 }
 
 /// Why a track stopped before the end of its data: a fault, at a byte offset
-/// within the track's data. `fault` false: the data was read to its end (or the
-/// track ended after a tempo of 0, which the clock ignores).
+/// within the track's data. `fault` false: the data was read to its end.
 struct TrackStop {
     bool fault = false;
     ReadFaultKind kind = ReadFaultKind::EventCutShort;
@@ -125,17 +124,32 @@ struct TrackStop {
     std::uint32_t detail = 0;
 };
 
+/// A fault inside a track that reading goes on past (a quantity longer than
+/// the format allows, a tempo of 0), at a byte offset within the track's data,
+/// after `eventsBefore` events of the track.
+struct TrackNote {
+    ReadFaultKind kind;
+    std::size_t offset;
+    std::int32_t eventsBefore;
+    std::uint32_t detail;
+};
+
+/// The file format allows at most four bytes for a delta time or a length.
+constexpr std::size_t kMaxQuantityBytes = 4;
+constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
+
 /// Parses the data of one track chunk, never reading beyond `end`, appending its
 /// events to `sink` and setting the track's Name and EndTicks. Stops at the first
 /// fault, keeping the events before it, and says which it was; running out of
-/// memory is such a fault. `tempo` receives the last valid tempo value met.
+/// memory is such a fault; so are bytes after the end-of-track event. Faults it
+/// reads on past go to `notes`. `tempo` receives the last valid tempo value met.
 ///
 /// Running status: a channel status byte (0x80-0xEF) stays in force for the
 /// events after it; meta events leave it alone; a system message (0xF0-0xFE)
 /// cancels it, so a data byte after one has no status to belong to.
 template <bool Stream>
 TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std::size_t end,
-                     std::uint32_t& tempo) {
+                     std::uint32_t& tempo, std::vector<TrackNote>& notes) {
     TrackStop stop;
     const auto fail = [&stop](ReadFaultKind kind, std::size_t offset, std::uint32_t detail = 0) {
         stop.fault = true;
@@ -152,6 +166,12 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
     TMidiEvent* out = sink.data;
     std::size_t capacity = sink.capacity;
     std::size_t count = sink.count;
+    const std::size_t first = sink.count;
+    const auto overlong = [&](std::size_t from, std::size_t to) {
+        if (to - from > kMaxQuantityBytes) [[unlikely]]
+            notes.push_back(TrackNote{ReadFaultKind::OverlongQuantity, from, static_cast<std::int32_t>(count - first),
+                                      static_cast<std::uint32_t>(to - from)});
+    };
     try {
         while (end - p >= 2) {
             const std::size_t eventStart = p;
@@ -164,6 +184,7 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                 fail(ReadFaultKind::QuantityTooLarge, eventStart);  // the tick sum would leave the 32-bit range
                 break;
             }
+            overlong(eventStart, p);
             // The fields stay in registers and the event is written once at the
             // end: building it in memory byte by byte and copying it stalls.
             const char* data = nullptr;
@@ -172,7 +193,6 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
             std::uint8_t data1 = 0;
             std::uint8_t data2 = 0;
             const unsigned char c = b[p];
-            bool stopAfter = false;
             if (c == 0xFF) {
                 ++p;
                 if (p >= end) {
@@ -182,10 +202,12 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                 status = 0xFF;
                 data1 = b[p++];
                 std::uint32_t length;
+                const std::size_t lengthAt = p;
                 if (!readQuantity(b, p, end, length, tooLarge) || length > end - p) {
                     fail(tooLarge ? ReadFaultKind::QuantityTooLarge : ReadFaultKind::EventCutShort, eventStart);
                     break;
                 }
+                overlong(lengthAt, p);
                 data = reinterpret_cast<const char*>(b + p);
                 dataSize = length;
                 p += length;
@@ -195,8 +217,9 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                 } else if (data1 == 0x51 && length >= 3) {
                     const auto* d = b + p - length;
                     const std::uint32_t t = (std::uint32_t{d[0]} << 16) | (std::uint32_t{d[1]} << 8) | d[2];
-                    if (t == 0)
-                        stopAfter = true;  // impossible tempo: the track ends after it, the clock keeps its tempo
+                    if (t == 0)  // impossible: the clock keeps its tempo, the event and the track stay
+                        notes.push_back(TrackNote{ReadFaultKind::ZeroTempo, eventStart,
+                                                  static_cast<std::int32_t>(count - first), 0});
                     else
                         tempo = t;
                 }
@@ -252,6 +275,7 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                                  eventStart);
                             break;
                         }
+                        overlong(start, p);
                         p += length;
                         data = reinterpret_cast<const char*>(b + start);
                         dataSize = p - start;
@@ -282,8 +306,11 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                                status, data1, data2);
             ++count;
             endTicks = ticks;
-            if (stopAfter)
+            if (status == 0xFF && data1 == kMetaEndOfTrack && p < end) [[unlikely]] {
+                // Whatever follows the end of the track is not part of it.
+                fail(ReadFaultKind::EventsAfterEnd, p, static_cast<std::uint32_t>(end - p));
                 break;
+            }
         }
     } catch (const std::bad_alloc&) {
         // Out of memory (a track name): the track keeps the events it got, like at
@@ -302,8 +329,8 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
 } // namespace
 
 std::string_view EventText(const TMidiEvent& event) {
-    const auto zero = event.Data.find('\0');
-    return zero == std::string_view::npos ? event.Data : event.Data.substr(0, zero);
+    const std::string_view data = event.Data;
+    return data.substr(0, data.find('\0'));
 }
 
 // ---- EventList ------------------------------------------------------------------
@@ -533,8 +560,13 @@ void TMidiFile::parse() {
     // song's stay there for whoever reads them next.
     const bool stream = size >= (std::size_t{1} << 20);
 
+    std::vector<TrackNote> notes;
+
     try {
         bounds.reserve(std::min<std::size_t>(size / 8 + 1, 1024));
+        // Without a header chunk first, format, track count and division are not known.
+        if (size > 0 && (size < 4 || std::memcmp(bytes, "MThd", 4) != 0))
+            m_faults.push_back(ReadFault{ReadFaultKind::HeaderMissing, -1, 0, 0, 0});
         while (pos < size && static_cast<std::int64_t>(m_tracks.size()) < announced) {
             if (size - pos < 8) {
                 // Chunk head cut short: reading ends. When it is the head of an
@@ -572,15 +604,24 @@ void TMidiFile::parse() {
                     announced = (std::int32_t{h[2]} << 8) | h[3];
                 if (length >= 6)
                     m_division = (std::int32_t{h[4]} << 8) | h[5];
+                if (length < 6)
+                    m_faults.push_back(ReadFault{ReadFaultKind::HeaderShort, -1, head, 0, length});
+                else if ((m_division & 0x8000) != 0)
+                    m_faults.push_back(ReadFault{ReadFaultKind::SmpteDivision, -1, head, 0,
+                                                 static_cast<std::uint32_t>(m_division)});
             } else if (isTrack) {
                 m_tracks.push_back(std::make_unique<TMidiTrack>(this));
                 bounds.push_back(sink.count);
                 const std::size_t first = sink.count;
-                const TrackStop stop = stream
-                                           ? parseTrack<true>(*m_tracks.back(), sink, bytes + begin, length, tempo)
-                                           : parseTrack<false>(*m_tracks.back(), sink, bytes + begin, length, tempo);
+                notes.clear();
+                const TrackStop stop =
+                    stream ? parseTrack<true>(*m_tracks.back(), sink, bytes + begin, length, tempo, notes)
+                           : parseTrack<false>(*m_tracks.back(), sink, bytes + begin, length, tempo, notes);
                 const auto trackIndex = static_cast<std::int32_t>(m_tracks.size() - 1);
                 const auto kept = static_cast<std::int32_t>(sink.count - first);
+                for (const TrackNote& note : notes)
+                    m_faults.push_back(ReadFault{note.kind, trackIndex, begin + note.offset, note.eventsBefore,
+                                                 note.detail});
                 // An event cut off where the file ends is part of the cut, not a
                 // fault of its own.
                 if (stop.fault && !(missing > 0 && stop.kind == ReadFaultKind::EventCutShort))
@@ -589,6 +630,22 @@ void TMidiFile::parse() {
                     m_faults.push_back(ReadFault{ReadFaultKind::ChunkCutShort, trackIndex, head, kept, missing});
             }
             // Any other identifier: a foreign chunk, skipped.
+        }
+        // Track chunks beyond the count the header announces are not read; say
+        // how many there are.
+        if (static_cast<std::int64_t>(m_tracks.size()) >= announced) {
+            std::uint32_t extra = 0;
+            std::size_t firstExtra = 0;
+            for (std::size_t at = pos; size - at >= 8;) {
+                const std::uint64_t next = at + 8 + std::uint64_t{be32(bytes + at + 4)};
+                if (std::memcmp(bytes + at, "MTrk", 4) == 0 && extra++ == 0)
+                    firstExtra = at;
+                if (next > size)
+                    break;
+                at = static_cast<std::size_t>(next);
+            }
+            if (extra > 0)
+                m_faults.push_back(ReadFault{ReadFaultKind::ExtraTrackChunks, -1, firstExtra, 0, extra});
         }
     } catch (const std::bad_alloc&) {
         // Out of memory in the middle of a track: like any other fault, what was

@@ -5,6 +5,7 @@
 #include "core/TimeText.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,45 @@ namespace versilla::core {
 class TMidiFile;
 class TMidiThread;
 
+/// The bytes of an event, used like a std::string_view: a view into bytes that
+/// someone else keeps (the song's file bytes, or those of whoever built the
+/// event). Held as a pointer and a 32-bit length, so an event takes 24 bytes;
+/// an event's bytes never reach 4 GiB (the file format's lengths stop at 2^28).
+class EventData {
+public:
+    static constexpr std::size_t npos = std::string_view::npos;
+
+    constexpr EventData() = default;
+    constexpr EventData(std::string_view bytes)
+        : m_data(bytes.data()), m_size(static_cast<std::uint32_t>(bytes.size())) {}
+    EventData(const std::string& bytes) : EventData(std::string_view(bytes)) {}
+    constexpr EventData(const char* text) : EventData(std::string_view(text)) {}
+
+    constexpr operator std::string_view() const { return {m_data, m_size}; }
+    constexpr std::string_view view() const { return {m_data, m_size}; }
+
+    constexpr const char* data() const { return m_data; }
+    constexpr std::size_t size() const { return m_size; }
+    constexpr std::size_t length() const { return m_size; }
+    constexpr bool empty() const { return m_size == 0; }
+    constexpr const char* begin() const { return m_data; }
+    constexpr const char* end() const { return m_data + m_size; }
+    constexpr char operator[](std::size_t i) const { return m_data[i]; }
+    constexpr char front() const { return m_data[0]; }
+    constexpr char back() const { return m_data[m_size - 1]; }
+    constexpr std::string_view substr(std::size_t pos, std::size_t count = npos) const {
+        return view().substr(pos, count);
+    }
+    constexpr std::size_t find(char c, std::size_t pos = 0) const { return view().find(c, pos); }
+    constexpr std::size_t find(std::string_view s, std::size_t pos = 0) const { return view().find(s, pos); }
+
+    friend constexpr bool operator==(const EventData& a, std::string_view b) { return a.view() == b; }
+
+private:
+    const char* m_data = nullptr;
+    std::uint32_t m_size = 0;
+};
+
 /// One timed event of a track, exactly as read from the file.
 ///
 /// Storage: a song read from a file keeps the file's bytes in one buffer it owns,
@@ -26,7 +66,9 @@ class TMidiThread;
 /// at bytes it owns and keeps them alive while the event is used; the song file
 /// writer writes `Data` and never needs the event to own its bytes.
 struct TMidiEvent {
-    std::string_view Data;        ///< meta: all data bytes; 0xF0/0xF7: byte-count quantity + that many bytes; else empty
+    /// Meta: all data bytes; 0xF0/0xF7: byte-count quantity + that many bytes; else empty.
+    /// The times after it share its padding, so the event takes 24 bytes.
+    [[no_unique_address]] EventData Data;
     std::int32_t DeltaTicks = 0;  ///< delta time as read from the file
     std::int32_t Ticks = 0;       ///< absolute position in the track (sum of deltas up to this event)
     std::uint8_t Status = 0;      ///< 0xFF meta; otherwise the running status in force when read (0: none yet)
@@ -36,6 +78,7 @@ struct TMidiEvent {
     /// True for a meta event (Status 0xFF) of the given type.
     bool isMeta(std::uint8_t type) const { return Status == 0xFF && Data1 == type; }
 };
+static_assert(sizeof(TMidiEvent) == 24, "an event of a large song must stay small");
 
 /// The event text: `Data` up to, not including, its first zero byte. Never fails.
 std::string_view EventText(const TMidiEvent& event);

@@ -166,7 +166,11 @@ void Workspace::deriveTempoFacts()
 {
     m_facts.endTick = endTick(m_song);
     const std::int32_t perEighth = m_facts.ticksPerEighth;
-    m_facts.eighthCount = perEighth > 0 && m_facts.endTick > 0 ? (m_facts.endTick + perEighth - 1) / perEighth : 0;
+    // Rounded up in 64 bits: an end tick near the top of the 32-bit range must not wrap.
+    m_facts.eighthCount =
+        perEighth > 0 && m_facts.endTick > 0
+            ? static_cast<std::int32_t>((std::int64_t{m_facts.endTick} + perEighth - 1) / perEighth)
+            : 0;
     m_facts.songLengthMs = songLengthMs(m_tempoList, m_facts.endTick);
 }
 
@@ -256,6 +260,17 @@ CommandResult Workspace::openFile(const std::string& chosen)
     if (m_song.TrackCount() == 0) {
         restorePrevious();
         return withFaults(CommandResult::refused(Refusal{MessageId{1, 111}, " " + chosen, {}, PromptIcon::Error}));
+    }
+    // Every time of the song is counted from ticks per quarter note: a time base
+    // in SMPTE frames, or none, would give times that are plainly wrong.
+    if (const std::int32_t division = m_song.Division(); division == 0 || (division & 0x8000) != 0) {
+        restorePrevious();
+        if (division == 0)
+            return withFaults(CommandResult::refused(Refusal{MessageId{1, 153}, {}, {}, PromptIcon::Error}));
+        const int fps = 256 - (division >> 8);
+        const int perFrame = division & 0xFF;
+        return withFaults(CommandResult::refused(Refusal{
+            MessageId{1, 152}, std::to_string(fps) + " / " + std::to_string(perFrame), {}, PromptIcon::Error}));
     }
     if (SongStatus s = writeWorkingFile(m_copies.sylo1(), m_song.FileBytes()); !s) {
         restorePrevious();

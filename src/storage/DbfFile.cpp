@@ -259,30 +259,61 @@ std::string buildHeader(const std::vector<FieldDef>& fields, std::uint32_t recor
 /// exclusively before it becomes visible under its name.
 Status writeFileAtomically(const fs::path& path, const std::string& bytes, int* keepFd)
 {
+    const fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    // A replaced table keeps its permission bits; a new one is readable by all.
+    struct stat target {};
+    const mode_t mode = ::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode) ? (target.st_mode & 07777) : 0644;
+
+    // Written without a name first, so a process killed while writing leaves
+    // nothing behind; it is named only when complete, just before the rename.
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    const bool unnamed = fd >= 0;
     // Built piecewise: `"." + string` trips a false -Wrestrict in GCC 12.
     std::string leaf(1, '.');
     leaf += path.filename().string();
     leaf += ".XXXXXX";
-    std::string tmpl = (path.parent_path() / leaf).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0)
-        return Status::failure(path.string() + ": cannot create a temporary file: " + errnoText());
+    std::string tmpl = (folder / leaf).string();
+    if (!unnamed) {
+        fd = ::mkstemp(tmpl.data());
+        if (fd < 0)
+            return Status::failure(path.string() + ": cannot create a temporary file: " + errnoText());
+    }
+    bool named = !unnamed;
     auto fail = [&](const std::string& why) {
+        const std::string text = path.string() + ": " + why + ": " + errnoText();
         ::close(fd);
-        ::unlink(tmpl.c_str());
-        return Status::failure(path.string() + ": " + why + ": " + errnoText());
+        if (named)
+            ::unlink(tmpl.c_str());
+        return Status::failure(text);
     };
     if (!writeAll(fd, bytes.data(), bytes.size(), 0))
         return fail("cannot write");
-    if (::fchmod(fd, 0644) != 0)
+    if (::fchmod(fd, mode) != 0)
         return fail("cannot set permissions");
     if (::fsync(fd) != 0)
         return fail("cannot sync");
     if (keepFd && ::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return fail("cannot lock the new file");
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        for (int attempt = 0; attempt < 100 && !named; ++attempt) {
+            // A fresh unused name of the same pattern as the fallback's.
+            tmpl = (folder / leaf).string();
+            const int probe = ::mkstemp(tmpl.data());
+            if (probe < 0)
+                return fail("cannot name the new file");
+            ::close(probe);
+            ::unlink(tmpl.c_str());
+            named = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmpl.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            if (!named && errno != EEXIST)
+                return fail("cannot name the new file");
+        }
+        if (!named)
+            return fail("cannot name the new file");
+    }
     if (::rename(tmpl.c_str(), path.c_str()) != 0)
         return fail("cannot replace");
-    const int dirFd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);

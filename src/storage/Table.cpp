@@ -22,6 +22,28 @@ namespace versilla::storage {
 namespace fs = std::filesystem;
 using namespace detail;
 
+namespace {
+
+Status checkImage(const std::string& file, const std::string& name, Layout& layout)
+{
+    if (auto st = parseHeader(file, name, layout); !st)
+        return st;
+    for (std::uint32_t i = 0; i < layout.recordCount; ++i) {
+        const char flag = file[layout.headerLength + std::size_t{i} * layout.recordLength];
+        if (flag != ' ' && flag != '*')
+            return Status::failure(name + ": record " + std::to_string(i + 1) + " is damaged (bad delete flag)");
+    }
+    return Status::success();
+}
+
+} // namespace
+
+Status checkTableImage(const std::string& bytes, const std::string& name)
+{
+    Layout layout;
+    return checkImage(bytes, name, layout);
+}
+
 Table::Table() : m(std::make_unique<Impl>()) {}
 Table::~Table()
 {
@@ -83,18 +105,11 @@ Status Table::open(const fs::path& folder, std::string_view alias, const OpenOpt
         fresh.closeFiles();
         return Status::failure(name + ": cannot read: " + errnoText());
     }
-    if (auto st = parseHeader(file, name, fresh.layout); !st) {
+    if (auto st = checkImage(file, name, fresh.layout); !st) {
         fresh.closeFiles();
         return st;
     }
     fresh.data = file.substr(fresh.layout.headerLength, std::size_t{fresh.layout.recordCount} * fresh.layout.recordLength);
-    for (std::uint32_t i = 0; i < fresh.layout.recordCount; ++i) {
-        const char flag = fresh.data[std::size_t{i} * fresh.layout.recordLength];
-        if (flag != ' ' && flag != '*') {
-            fresh.closeFiles();
-            return Status::failure(name + ": record " + std::to_string(i + 1) + " is damaged (bad delete flag)");
-        }
-    }
 
     if (fresh.layout.hasMemo) {
         fresh.fptFd = ::open(fresh.fptPath.c_str(), (options.readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);

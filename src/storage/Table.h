@@ -201,6 +201,11 @@ private:
 /// invalid schema (bad or duplicate name, bad width) or a file error.
 Status createTable(const std::filesystem::path& folder, std::string_view alias, const Schema& schema);
 
+/// Checks the bytes of a ".dbf" file the way opening it does (header, field
+/// list, record count against the size, delete flags) without opening it.
+/// Fails with what is damaged; `name` names the file in that text.
+Status checkTableImage(const std::string& bytes, const std::string& name);
+
 /// Reads the structure (fields and tag definitions) of an existing table.
 Status readSchema(const std::filesystem::path& folder, std::string_view alias, Schema& out);
 

@@ -107,6 +107,9 @@ TEST_F(CliAssign, RefusalsWriteNothing)
         {"empty line", "a\n\nb", "", "Leerzeile"},
         {"character outside the code page", "Hal-lo \xC5\x82" "\xC3\xB3" "dka", "--encoding utf-8", "U+0142"},
         {"intro covers every line", "Titel Interpret", "--intro-lines 1", "intro"},
+        {"empty text", "", "", "no syllable"},
+        {"only blank lines", "\n\n\r\n", "", "no syllable"},
+        {"only spaces", "   \n \t ", "", "no syllable"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(run(c.lyrics, c.options), 1) << c.name;
@@ -131,6 +134,28 @@ TEST_F(CliAssign, DictionaryHyphenationAndTheSyllableCheck)
     EXPECT_EQ(run("Alle Welt", "--hyphenate de"), 0) << err();
     EXPECT_EQ(out(), "{\"rows\":2,\"notesWithoutSyllable\":1,\"syllablesLeft\":0}\n");
     EXPECT_EQ(err(), "versilla-cli assign: 2 syllables, 3 melody notes (they differ)\n");
+}
+
+// A damaged song is refused with its faults unless --salvage is given.
+TEST_F(CliAssign, DamagedSongIsRefusedUnlessSalvaged)
+{
+    Track conductor;
+    conductor.tempo(0, 500000).end(4800);
+    Track melody;
+    melody.noteOn(480, 1, 60).noteOn(960, 1, 62).noteOn(1440, 1, 64).end(4800).lyric(4900, "alt ");
+    writeAll(dir / "song.mid", workflowtest::songBytes(1, 480, {conductor, melody}));
+
+    EXPECT_EQ(run("Hal-lo Welt", ""), 1);
+    EXPECT_FALSE(fs::exists(dir / "out.mid"));
+    EXPECT_TRUE(out().empty());
+    EXPECT_NE(err().find("is damaged: track 2"), std::string::npos) << err();
+    EXPECT_NE(err().find("--salvage"), std::string::npos) << err();
+
+    EXPECT_EQ(run("Hal-lo Welt", "--salvage"), 0) << err();
+    EXPECT_EQ(out(), "{\"rows\":3,\"notesWithoutSyllable\":0,\"syllablesLeft\":0}\n");
+    EXPECT_TRUE(fs::exists(dir / "out.mid"));
+    // The lyric after the end of the track is not part of the written song.
+    EXPECT_EQ(readAll(dir / "out.mid").find("alt "), std::string::npos);
 }
 
 TEST_F(CliAssign, Utf8TextIsConverted)

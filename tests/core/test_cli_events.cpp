@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -61,19 +62,37 @@ TEST(CliEventsTest, PrintsTheSongAsOneJsonObject) {
     std::filesystem::remove(path);
 }
 
-TEST(CliEventsTest, SongWithoutTracksPrintsEmptyList) {
-    const auto path = writeTemp("versilla_cli_events_empty.mid", "not a song at all");
-    ShellRun run = runShell(kCli + " events '" + path.string() + "' 2>/dev/null");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.out, "{\"format\":0,\"trackCount\":0,\"division\":0,\"bpm\":120,\"faults\":[],\"tracks\":[]}\n");
-    std::filesystem::remove(path);
-
-    // A missing file reads as a song without tracks; the complaint goes to stderr.
-    run = runShell(kCli + " events /nonexistent/versilla/song.mid 2>&1 >/dev/null");
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("cannot open"), std::string::npos);
-    run = runShell(kCli + " events /nonexistent/versilla/song.mid 2>/dev/null");
-    EXPECT_EQ(run.out, "{\"format\":0,\"trackCount\":0,\"division\":0,\"bpm\":120,\"faults\":[],\"tracks\":[]}\n");
+// A file that cannot be read as a song is an error: exit 1, the reason on
+// stderr naming the file, nothing on stdout.
+TEST(CliEventsTest, UnreadableFileExitsOneWithItsReason) {
+    const auto dir = std::filesystem::temp_directory_path() / "versilla_cli_events_bad";
+    std::filesystem::create_directories(dir / "folder.mid");
+    const auto junk = writeTemp("versilla_cli_events_bad/junk.mid", "not a song at all");
+    const auto empty = writeTemp("versilla_cli_events_bad/empty.mid", "");
+    const auto locked = writeTemp("versilla_cli_events_bad/locked.mid", header(0, 1, 96) + track(kEndOfTrack));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {"missing", (dir / "missing.mid").string(), "cannot be opened"},
+        {"a folder", (dir / "folder.mid").string(), "folder"},
+        {"empty", empty.string(), "empty"},
+        {"junk", junk.string(), "not a Standard MIDI File"},
+        {"no permission", locked.string(), "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.what) == "no permission" && ::geteuid() == 0)
+            continue; // the superuser reads it anyway
+        const ShellRun err = runShell(kCli + " events '" + c.path + "' 2>&1 >/dev/null");
+        EXPECT_EQ(err.exitCode, 1) << c.what;
+        EXPECT_NE(err.out.find(c.path), std::string::npos) << c.what << ": " << err.out;
+        EXPECT_NE(err.out.find(c.reason), std::string::npos) << c.what << ": " << err.out;
+        EXPECT_EQ(runShell(kCli + " events '" + c.path + "' 2>/dev/null").out, "") << c.what;
+    }
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CliEventsTest, DamagedSongTellsItsFaultsAndExitsZero) {

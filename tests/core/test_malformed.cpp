@@ -96,10 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"note_cut_by_chunk_end", header(0, 2, 480) + track(bytes({0x00, 0x90, 0x3C})) + track(kNote), 2,
                 {0, 1}},
         BadCase{"single_trailing_byte", header(0, 1, 480) + track(kNote + bytes({0x00})), 1, {1}},
-        // Tempo 0 ends its track (the event stays); the next track is read.
+        // Tempo 0 is passed over: its track and the next are read whole.
         BadCase{"tempo_zero",
                 header(1, 2, 480) + track(tempo(0, 0, 0) + kNote + kEndOfTrack) + track(kNote + kEndOfTrack), 2,
-                {1, 2}},
+                {3, 2}},
         BadCase{"short_tempo", header(0, 1, 480) + track(bytes({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}) + kNote), 1,
                 {2}},
         BadCase{"track_count_zero", header(1, 0, 480) + track(kNote), 0, {}},

@@ -104,7 +104,37 @@ INSTANTIATE_TEST_SUITE_P(
         // A fault before the cut: both are told.
         FaultCase{"fault_then_cut",
                   header(0, 1, 480) + chunk("MTrk", 40, kNote + bytes({0x00, 0x90, 0x90, 0x40}) + kNote), {1},
-                  {{K::UnexpectedStatus, 0, kData0 + 6, 1, 0x90}, {K::ChunkCutShort, 0, 14, 1, 28}}}),
+                  {{K::UnexpectedStatus, 0, kData0 + 6, 1, 0x90}, {K::ChunkCutShort, 0, 14, 1, 28}}},
+        // Track chunks beyond the announced count are not read, and counted.
+        FaultCase{"more_chunks_than_announced", header(1, 1, 480) + track(kTrack0) + track(kTrack1) + track(kTrack0),
+                  {3},
+                  {{K::ExtraTrackChunks, -1, kChunk1, 0, 2}}},
+        FaultCase{"no_header", track(kTrack0) + track(kTrack0), {3},
+                  {{K::HeaderMissing, -1, 0, 0, 0}, {K::ExtraTrackChunks, -1, 8 + kTrack0.size(), 0, 1}}},
+        // A 2-byte header holds the format only: one track is read.
+        FaultCase{"short_header", chunk("MThd", 2, bytes({0x00, 0x01})) + track(kTrack0) + track(kTrack0), {3},
+                  {{K::HeaderShort, -1, 0, 0, 2}, {K::ExtraTrackChunks, -1, 10 + 8 + kTrack0.size(), 0, 1}}},
+        FaultCase{"smpte_division", header(0, 1, 0xE728) + track(kTrack0), {3},
+                  {{K::SmpteDivision, -1, 0, 0, 0xE728}}},
+        // Quantities longer than four bytes are read, and told.
+        FaultCase{"five_byte_delta",
+                  header(0, 1, 480) + track(kNote + bytes({0x80, 0x80, 0x80, 0x80, 0x01, 0x3C, 0x40}) + kEndOfTrack),
+                  {3},
+                  {{K::OverlongQuantity, 0, kData0 + 4, 1, 5}}},
+        FaultCase{"five_byte_meta_length",
+                  header(0, 1, 480)
+                      + track(kNote + bytes({0x00, 0xFF, 0x05, 0x80, 0x80, 0x80, 0x80, 0x01, 'a'}) + kEndOfTrack),
+                  {3},
+                  {{K::OverlongQuantity, 0, kData0 + 7, 1, 5}}},
+        // A lyric after the end of its track is not part of the song.
+        FaultCase{"lyric_after_end_of_track", header(0, 1, 480) + track(kNote + kEndOfTrack + kLyric), {2},
+                  {{K::EventsAfterEnd, 0, kData0 + 8, 2, 7}}},
+        // A tempo of 0 is passed over: the track goes on after it.
+        FaultCase{"zero_tempo",
+                  header(1, 2, 480) + track(bytes({0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}) + kNote + kEndOfTrack)
+                      + track(kTrack0),
+                  {3, 3},
+                  {{K::ZeroTempo, 0, kData0, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReadFaultTest, ANewReadForgetsTheFaultsOfTheLast) {
@@ -122,6 +152,14 @@ TEST(ReadFaultTest, DescriptionNamesTrackPlaceCauseAndWhatWasKept) {
     const ReadFault status{K::MissingStatus, 0, 23, 0, 0x3C};
     EXPECT_EQ(describeFault(status), "track 1, byte 23: data byte 0x3C where a status byte is needed; 0 events kept");
     EXPECT_EQ(faultKindName(K::UnexpectedStatus), "unexpected-status");
+    // Faults that reading goes on past lose no event: nothing is said about kept ones.
+    EXPECT_EQ(describeFault(ReadFault{K::ZeroTempo, 0, 22, 0, 0}),
+              "track 1, byte 22: a tempo of 0 is ignored; the tempo before it stays");
+    EXPECT_EQ(describeFault(ReadFault{K::SmpteDivision, -1, 0, 0, 0xE728}),
+              "byte 0: the time base is SMPTE (25 frames per second, 40 ticks per frame), not ticks per quarter note; "
+              "times in quarter notes would be wrong");
+    EXPECT_EQ(describeFault(ReadFault{K::ExtraTrackChunks, -1, 37, 0, 2}),
+              "byte 37: 2 track chunks follow beyond the number the header announces; not read");
 }
 
 } // namespace

@@ -124,3 +124,61 @@ TEST_F(RewriteCli, FailuresAreExitCodeOneAndLeaveOutAlone)
     EXPECT_EQ(slurp(out), "keep me");
     EXPECT_FALSE(fs::exists(m_dir / "no"));
 }
+
+namespace {
+
+// A file read with faults is not rewritten unless asked: the copy would lose,
+// without a word, what could not be read. With --salvage it is written.
+TEST_F(RewriteCli, DamagedInputIsRefusedUnlessSalvaged)
+{
+    const std::string note = bytes({0x00, 0x90, 0x3C, 0x40});
+    const std::string lyric = bytes({0x00, 0xFF, 0x05, 0x02, 'l', 'a'});
+    const std::string good = note + lyric + endOfTrack();
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* told;
+        bool faultStays = false; // the salvaged copy keeps the event or header that is at fault
+    } cases[] = {
+        {"last track cut by the end of the file",
+         header(1, 2, 480) + track(good) + track(good + good).substr(0, 8 + good.size() + 3), "file ends"},
+        {"more track chunks than announced", header(1, 1, 480) + track(good) + track(good), "track chunk follows"},
+        {"lyric after the end of its track", header(0, 1, 480) + track(note + endOfTrack() + lyric), "not read"},
+        {"five-byte delta time",
+         header(0, 1, 480) + track(note + bytes({0x80, 0x80, 0x80, 0x80, 0x01, 0x3C, 0x00}) + endOfTrack()),
+         "5 bytes"},
+        {"tempo of zero", header(0, 1, 480) + track(tempoEvent(0, 0) + good), "tempo of 0", true},
+        {"SMPTE time base", header(0, 1, 0xE728) + track(good), "SMPTE", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path in = write("damaged.mid", c.file);
+        const fs::path out = m_dir / "out.mid";
+        fs::remove(out);
+        EXPECT_EQ(run(q(in) + " " + q(out)), 1);
+        EXPECT_FALSE(fs::exists(out));
+        const std::string err = stderrText();
+        EXPECT_NE(err.find(in.string() + " is damaged: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.told), std::string::npos) << err;
+        EXPECT_NE(err.find("--salvage"), std::string::npos) << err;
+
+        EXPECT_EQ(run(q(in) + " " + q(out) + " --salvage"), 0) << stderrText();
+        ASSERT_TRUE(fs::exists(out));
+        // What was written reads back without a fault, or with just the one kept.
+        versilla::core::TMidiFile back;
+        back.ReadBytes(slurp(out));
+        EXPECT_EQ(back.Faults().size(), c.faultStays ? 1u : 0u);
+        EXPECT_GE(back.TrackCount(), 1);
+    }
+}
+
+TEST_F(RewriteCli, CorpusFileMissingAByteIsRefused)
+{
+    const fs::path in = fs::path(VERSILLA_CORPUS_DIR) / "real" / "jazz-soft" / "test-corrupt-file-missing-byte.mid";
+    ASSERT_TRUE(fs::exists(in));
+    EXPECT_EQ(run(q(in) + " " + q(m_dir / "out.mid")), 1);
+    EXPECT_FALSE(fs::exists(m_dir / "out.mid"));
+    EXPECT_NE(stderrText().find("is damaged"), std::string::npos) << stderrText();
+}
+
+} // namespace

@@ -133,13 +133,13 @@ TEST(TempoList, PositionsBeforeTheOnlyTempoEventAreZeroMs)
 
 TEST(TempoList, TempoZeroAndShortTempoEventsAreNoTempoChange)
 {
-    // 500 000 µs, then a tempo event of value 0 (the reader ends the track there),
+    // 500 000 µs, then a tempo event of value 0 (passed over; the track goes on),
     // and in a second track a tempo event with only two data bytes.
     const std::string t0 = tempoEvent(0, 500000) + tempoEvent(10, 0) + endOfTrack();
     const std::string t1 = bytes({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1}) + endOfTrack();
     core::TMidiFile midi;
     midi.ReadBytes(header(1, 2, 480) + track(t0) + track(t1));
-    ASSERT_EQ(midi.GetTrack(0)->EventCount(), 2);
+    ASSERT_EQ(midi.GetTrack(0)->EventCount(), 3);
     EXPECT_FALSE(song::tempoOf(midi.GetTrack(0)->Events[1]).has_value());
     EXPECT_FALSE(song::tempoOf(midi.GetTrack(1)->Events[0]).has_value());
     EXPECT_EQ(song::tempoOf(midi.GetTrack(0)->Events[0]), 500000);

@@ -12,6 +12,7 @@ ScriptedPrompter& ScriptedPrompter::expect(MessageId message, Answer answer) {
 }
 
 Answer ScriptedPrompter::ask(const Prompt& prompt) {
+    m_asked.push_back(prompt);
     if (m_expected.empty()) {
         ADD_FAILURE() << "unexpected prompt " << prompt.message.group << "/" << prompt.message.number;
         return Answer::Cancel;

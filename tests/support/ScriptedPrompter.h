@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 namespace versilla::testsupport {
 
@@ -27,9 +28,12 @@ public:
     bool allAnswered() const { return m_expected.empty(); }
     /// Fails the running test for every prompt still queued and forgets them.
     void verify();
+    /// Every prompt asked so far, in order, with its appended text.
+    const std::vector<Prompt>& asked() const { return m_asked; }
 
 private:
     std::deque<Expected> m_expected;
+    std::vector<Prompt> m_asked;
 };
 
 } // namespace versilla::testsupport

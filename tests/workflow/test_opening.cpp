@@ -193,6 +193,24 @@ TEST_F(WorkflowTest, OpensFactsListsAndLyrics)
     EXPECT_EQ(observer.idleCalls, 1);
 }
 
+// Legal 4-byte delta times reach the top of the tick range: the facts derived
+// from the end tick are computed without wrapping.
+TEST_F(WorkflowTest, EndTickAtTheTopOfTheRangeGivesItsFacts)
+{
+    constexpr std::int32_t top = 2147483647;
+    Track only;
+    only.tempo(0, 500000).noteOn(0, 1, 60);
+    for (std::int32_t k = 1; k <= 8; ++k)
+        only.meta(k * 0x0FFFFFFF, 0x01, "x"); // the largest 4-byte delta, eight times
+    only.end(top);
+    ASSERT_TRUE(openBytes(songBytes(0, 480, {only})).done());
+    const song::SongFacts& f = ws->facts();
+    EXPECT_EQ(f.endTick, top);
+    EXPECT_EQ(f.eighthCount, static_cast<std::int32_t>((std::int64_t{top} + 239) / 240));
+    // 2^31 - 1 ticks of 1041.67 µs: far beyond the time range, so it saturates.
+    EXPECT_EQ(f.songLengthMs, top);
+}
+
 TEST_F(WorkflowTest, TempoAfterTheStartGivesZeroBeforeIt)
 {
     // The lyric at 100 lies before the only tempo event.
@@ -304,6 +322,31 @@ TEST_F(WorkflowTest, FormatTwoIsRefusedAndTheOpenSongStays)
     EXPECT_TRUE(ws->list().marks().listChanged);
     EXPECT_FALSE(ws->list().marks().bulkUpdate);
     EXPECT_EQ(observer.busyCalls, observer.idleCalls);
+}
+
+// A time base the song's times cannot be counted in is refused, never read as
+// ticks per quarter note: 0xE728 is 25 frames of 40 ticks, not 59 176 ticks.
+TEST_F(WorkflowTest, SmpteOrZeroTimeBaseIsRefusedAndTheOpenSongStays)
+{
+    ASSERT_TRUE(openBytes(conductorAndMelody({{480, "la "}})).done());
+    const std::string before = readAll(data() / "Sylo1.dbf");
+    struct Case {
+        int division;
+        MessageId message;
+        std::string appended;
+    } cases[] = {{0xE728, {1, 152}, "25 / 40"}, {0xE250, {1, 152}, "30 / 80"}, {0, {1, 153}, ""}};
+    for (const Case& c : cases) {
+        Track t;
+        t.tempo(0, 500000).noteOn(0, 1, 60).lyric(100, "x ").end(1000);
+        const song::CommandResult r = openBytes(songBytes(0, c.division, {t}), "smpte.mid");
+        EXPECT_EQ(r.outcome, song::Outcome::Refused) << c.division;
+        ASSERT_TRUE(r.message.has_value());
+        EXPECT_EQ(r.message->message, c.message);
+        EXPECT_EQ(r.message->appendText, c.appended);
+        EXPECT_EQ(readAll(data() / "Sylo1.dbf"), before);
+        EXPECT_EQ(midi->Division(), 480);
+        EXPECT_EQ(rowTexts(ws->list()), std::vector<std::string>{"la"});
+    }
 }
 
 TEST_F(WorkflowTest, UnreadableFilesFailWithATextAndEndTheBusyState)

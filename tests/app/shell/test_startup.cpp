@@ -49,7 +49,8 @@ TEST_F(ShellTest, WorkingTablesAreRecreatedFromTheirTemplates) {
     EXPECT_TRUE(QFile::exists(QDir(data()).filePath("tempo.dbf")));
 }
 
-// A settings table without exactly one row comes out with one fresh row.
+// A settings table without exactly one row comes out with one fresh row; the
+// old one is kept beside it and the user is told (message 1/150).
 class SettingsRowCount : public ShellTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SettingsRowCount, EndsWithExactlyOneFreshRow) {
@@ -64,7 +65,9 @@ TEST_P(SettingsRowCount, EndsWithExactlyOneFreshRow) {
         ASSERT_TRUE(settings.close().ok());
     }
     {
+        prompter.expect(MessageId{1, 150});
         auto window = startedWindow();
+        prompter.verify();
         EXPECT_EQ(window->state().readOnlyColour, 12632256);
         window->close();
     }
