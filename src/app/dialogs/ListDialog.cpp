@@ -35,8 +35,8 @@ ListDialog::ListDialog(QWidget* parent, const ListDialogDesign& design, int curr
     m_list->addItems(entryTexts);
     m_list->setCurrentIndex(std::clamp(current, 0, std::max(0, static_cast<int>(entryTexts.size()) - 1)));
 
-    const int minWidth = design.minListWidth > 0 ? design.minListWidth : textWidth(entryTexts) + 40;
-    placeListDialog(m_labels, m_list, 0, minWidth, speichern, abbrechen);
+    const int minWidth = design.minListWidth >= 0 ? design.minListWidth : textWidth(entryTexts) + 40;
+    placeListDialog(m_labels, m_list, design.listWidth, minWidth, speichern, abbrechen);
 }
 
 void ListDialog::speichernClick() {

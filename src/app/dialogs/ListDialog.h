@@ -24,8 +24,10 @@ struct ListDialogDesign {
     QStringList entries{};
     /// The caption objects of the entries; empty: "item0", "item1", ...
     QStringList entryObjects{};
-    /// Width the list needs at least; 0: the widest entry plus 40.
-    int minListWidth = 0;
+    /// Width of the list; 0: the dialog's full width.
+    int listWidth = 0;
+    /// Width the list needs at least; negative: the widest entry plus 40.
+    int minListWidth = -1;
     /// Text of the accepting button; empty: "&Speichern".
     QString saveText{};
 };
