@@ -23,6 +23,27 @@ qint64 fieldValue(const QLineEdit* field) {
     return ok ? value : 0;
 }
 
+/// Runs `command` on the list and the marked rows, then marks the same rows
+/// again: the command resets the views.
+template <class Command>
+void keepingMarks(WordTableTab& tab, Command command) {
+    if (!tab.saveBeforeCommand()) return;
+    lyrics::AssignmentList& list = *tab.gridModel->list();
+    const std::vector<std::uint32_t> marked = lyrics::recNosAt(list, tab.gridBinding->markedRows());
+    const lyrics::WordCommandResult result = command(list, tab.gridBinding->markedRows());
+    tab.gridBinding->setMarkedRows(lyrics::positionsOf(list, marked));
+    if (result.message) tab.showMessage(*result.message);
+}
+
+/// Searches the word typed into `s2_suchwort` from `from`, multi-selection off.
+void findTypedWord(WordTableTab& tab, lyrics::SearchFrom from) {
+    if (!tab.saveBeforeCommand()) return;
+    tab.switchMultiSelect(false);
+    const lyrics::WordCommandResult result =
+        lyrics::findWord(*tab.gridModel->list(), fromQString(tab.s2_suchwort->text()), from);
+    if (result.message) tab.showMessage(*result.message);
+}
+
 } // namespace
 
 void WordTableTab::setMultiSelectTexts(const QString& onCaption, const QString& onHint, const QString& offCaption,
@@ -94,24 +115,15 @@ void WordTableTab::s2_multiselectClick() { switchMultiSelect(!multiSelectOn()); 
 // ---- marked rows ----------------------------------------------------------------------------
 
 void WordTableTab::s2_kopierenClick() {
-    if (!saveBeforeCommand()) return;
-    lyrics::AssignmentList& list = *gridModel->list();
-    const std::vector<std::uint32_t> marked = lyrics::recNosAt(list, gridBinding->markedRows());
-    const lyrics::WordCommandResult result =
-        lyrics::copyRows(list, gridBinding->markedRows(), fieldValue(s2_zielzeit));
-    // The views were reset: mark the same rows again.
-    gridBinding->setMarkedRows(lyrics::positionsOf(list, marked));
-    if (result.message) showMessage(*result.message);
+    keepingMarks(*this, [this](lyrics::AssignmentList& list, const std::vector<int>& rows) {
+        return lyrics::copyRows(list, rows, fieldValue(s2_zielzeit));
+    });
 }
 
 void WordTableTab::s2_verschiebenClick() {
-    if (!saveBeforeCommand()) return;
-    lyrics::AssignmentList& list = *gridModel->list();
-    const std::vector<std::uint32_t> marked = lyrics::recNosAt(list, gridBinding->markedRows());
-    const lyrics::WordCommandResult result =
-        lyrics::moveRows(list, gridBinding->markedRows(), fieldValue(s2_schiebenzeit));
-    gridBinding->setMarkedRows(lyrics::positionsOf(list, marked));
-    if (result.message) showMessage(*result.message);
+    keepingMarks(*this, [this](lyrics::AssignmentList& list, const std::vector<int>& rows) {
+        return lyrics::moveRows(list, rows, fieldValue(s2_schiebenzeit));
+    });
 }
 
 void WordTableTab::s2_blockloeschenClick() {
@@ -124,21 +136,9 @@ void WordTableTab::s2_blockloeschenClick() {
 
 // ---- search -------------------------------------------------------------------------------
 
-void WordTableTab::s2_vomanfangClick() {
-    if (!saveBeforeCommand()) return;
-    switchMultiSelect(false);
-    const lyrics::WordCommandResult result =
-        lyrics::findWord(*gridModel->list(), fromQString(s2_suchwort->text()), lyrics::SearchFrom::Start);
-    if (result.message) showMessage(*result.message);
-}
+void WordTableTab::s2_vomanfangClick() { findTypedWord(*this, lyrics::SearchFrom::Start); }
 
-void WordTableTab::s2_abpositionClick() {
-    if (!saveBeforeCommand()) return;
-    switchMultiSelect(false);
-    const lyrics::WordCommandResult result =
-        lyrics::findWord(*gridModel->list(), fromQString(s2_suchwort->text()), lyrics::SearchFrom::AfterCurrent);
-    if (result.message) showMessage(*result.message);
-}
+void WordTableTab::s2_abpositionClick() { findTypedWord(*this, lyrics::SearchFrom::AfterCurrent); }
 
 void WordTableTab::replaceUmlautsKey() {
     if (!saveBeforeCommand()) return;

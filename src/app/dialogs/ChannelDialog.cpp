@@ -8,42 +8,46 @@
 
 namespace versilla::app {
 
-ChannelDialog::ChannelDialog(QWidget* parent, const char* className, int formNumber, int width, int height,
-                             const QStringList& lines, int current, const Localizer* localizer,
-                             std::optional<QColor> background)
-    : OptionDialog(parent, className, width, height, background) {
-    const QList<QLabel*> labels = addLines(lines);
-    TextSpur = new QComboBox(this);
-    TextSpur->setObjectName(QStringLiteral("TextSpur"));
-    for (int channel = 1; channel <= 16; ++channel) TextSpur->addItem(QString::number(channel));
-    TextSpur->setCurrentIndex(current >= 1 && current <= 16 ? current - 1 : 0);
+namespace {
 
-    addSaveCancel(speichern, abbrechen);
-    connect(speichern, &QPushButton::clicked, this, &ChannelDialog::speichernClick);
-    connect(abbrechen, &QPushButton::clicked, this, &ChannelDialog::abbrechenClick);
-
-    if (localizer) localizer->applyCaptions(formNumber, this);
-
-    placeListDialog(labels, TextSpur, 60, 0, speichern, abbrechen);
+/// The entries "1" to "16".
+QStringList channelNumbers() {
+    QStringList numbers;
+    for (int channel = 1; channel <= 16; ++channel) numbers << QString::number(channel);
+    return numbers;
 }
 
-void ChannelDialog::speichernClick() {
-    m_result = TextSpur->currentIndex() + 1;
-    accept();
+} // namespace
+
+ChannelDialog::ChannelDialog(QWidget* parent, const char* className, int formNumber, const QString& title,
+                             int width, int height, const QStringList& lines, int current,
+                             const Localizer* localizer, std::optional<QColor> background)
+    : ListDialog(parent,
+                 {.className = className,
+                  .form = formNumber,
+                  .title = title,
+                  .listName = "TextSpur",
+                  .width = width,
+                  .height = height,
+                  .lines = lines,
+                  .entries = channelNumbers(),
+                  .listWidth = 60,
+                  .minListWidth = 0},
+                 current >= 1 && current <= 16 ? current - 1 : 0, localizer, background, {}) {
+    TextSpur = list();
 }
 
-void ChannelDialog::abbrechenClick() {
-    m_result.reset();
-    reject();
+std::optional<int> ChannelDialog::result() const {
+    const std::optional<int> entry = chosenEntry();
+    if (!entry) return std::nullopt;
+    return *entry + 1;
 }
 
 TForm12::TForm12(QWidget* parent, int current, const Localizer* localizer, std::optional<QColor> background)
-    : ChannelDialog(parent, "TForm12", 12, 215, 115,
+    : ChannelDialog(parent, "TForm12", 12, QStringLiteral("Text-Ausgabekanal festlegen"), 215, 115,
                     {QStringLiteral("Wählen Sie den Text-Ausgabekanal"),
                      QStringLiteral("für Midifiles im Format 1 aus:")},
-                    current, localizer, background) {
-    if (!localizer) setWindowTitle(QStringLiteral("Text-Ausgabekanal festlegen"));
-}
+                    current, localizer, background) {}
 
 std::optional<int> TForm12::choose(QWidget* parent, int current, const Localizer* localizer,
                                    std::optional<QColor> background) {
@@ -53,10 +57,8 @@ std::optional<int> TForm12::choose(QWidget* parent, int current, const Localizer
 }
 
 TForm13::TForm13(QWidget* parent, int current, const Localizer* localizer, std::optional<QColor> background)
-    : ChannelDialog(parent, "TForm13", 13, 215, 105, {QStringLiteral("Wählen Sie den Melodiekanal aus:")},
-                    current, localizer, background) {
-    if (!localizer) setWindowTitle(QStringLiteral("Melodiekanal festlegen"));
-}
+    : ChannelDialog(parent, "TForm13", 13, QStringLiteral("Melodiekanal festlegen"), 215, 105,
+                    {QStringLiteral("Wählen Sie den Melodiekanal aus:")}, current, localizer, background) {}
 
 std::optional<int> TForm13::choose(QWidget* parent, int current, const Localizer* localizer,
                                    std::optional<QColor> background) {

@@ -1,40 +1,26 @@
 #pragma once
-#include "app/dialogs/OptionDialog.h"
-
-#include <QStringList>
+#include "app/dialogs/ListDialog.h"
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 namespace versilla::app {
 
 /// A dialog that picks one channel 1 to 16 from the drop-down list `TextSpur`.
 /// The setting's current value preselects its entry; 0 (blank) preselects "1".
-class ChannelDialog : public OptionDialog {
+class ChannelDialog : public ListDialog {
     Q_OBJECT
 public:
     /// The channel chosen with "&Speichern" (1 to 16); nullopt until then and
     /// after "&Abbrechen".
-    std::optional<int> result() const { return m_result; }
+    std::optional<int> result() const;
 
     QComboBox* TextSpur = nullptr;
-    QPushButton* speichern = nullptr;
-    QPushButton* abbrechen = nullptr;
-
-public slots:
-    /// Takes the selected entry's index + 1 as the result and closes with accept.
-    void speichernClick();
-    /// Closes with reject; the result stays empty.
-    void abbrechenClick();
 
 protected:
-    ChannelDialog(QWidget* parent, const char* className, int formNumber, int width, int height,
-                  const QStringList& lines, int current, const Localizer* localizer,
+    ChannelDialog(QWidget* parent, const char* className, int formNumber, const QString& title, int width,
+                  int height, const QStringList& lines, int current, const Localizer* localizer,
                   std::optional<QColor> background);
-
-private:
-    std::optional<int> m_result;
 };
 
 /// "Text-Ausgabekanal festlegen": the channel of the text output track for

@@ -1,10 +1,7 @@
 #pragma once
-#include "app/dialogs/OptionDialog.h"
-
-#include <QStringList>
+#include "app/dialogs/ListDialog.h"
 
 class QComboBox;
-class QPushButton;
 
 namespace versilla::app {
 
@@ -12,32 +9,16 @@ namespace versilla::app {
 /// entry 1 stands for true, entry 0 for false. The entries' texts are the
 /// captions of the objects "item0" and "item1" of the dialog's form where the
 /// caption table has them, the design texts otherwise.
-class ChoiceDialog : public OptionDialog {
+class ChoiceDialog : public ListDialog {
     Q_OBJECT
 public:
     /// The setting chosen with "&Speichern"; nullopt until then and after
     /// "&Abbrechen".
-    std::optional<bool> result() const { return m_result; }
-    /// The drop-down list (`runevents` or `gleich`).
-    QComboBox* list() const { return m_list; }
-
-    QPushButton* speichern = nullptr;
-    QPushButton* abbrechen = nullptr;
-
-public slots:
-    /// Takes "entry 1 is selected" as the result and closes with accept.
-    void speichernClick();
-    /// Closes with reject; the result stays empty.
-    void abbrechenClick();
+    std::optional<bool> result() const;
 
 protected:
-    ChoiceDialog(QWidget* parent, const char* className, int formNumber, const char* listName, int width,
-                 int height, const QStringList& lines, const QStringList& designEntries, bool current,
-                 const Localizer* localizer, std::optional<QColor> background, CaptionLookup entries);
-
-private:
-    QComboBox* m_list = nullptr;
-    std::optional<bool> m_result;
+    ChoiceDialog(QWidget* parent, const ListDialogDesign& design, bool current, const Localizer* localizer,
+                 std::optional<QColor> background, CaptionLookup entries);
 };
 
 /// "Running Mode festlegen": whether songs are written with running status

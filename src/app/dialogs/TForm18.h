@@ -1,9 +1,8 @@
 #pragma once
-#include "app/dialogs/OptionDialog.h"
+#include "app/dialogs/ListDialog.h"
 
 class QComboBox;
 class QLabel;
-class QPushButton;
 
 namespace versilla::app {
 
@@ -12,7 +11,7 @@ namespace versilla::app {
 /// triplets, sixteenths; the items are the captions of the form-18 objects
 /// "viertel", "achtel", "achteltriolen", "sechzehntel"). It only chooses; the
 /// caller stores the choice in "QUANTISIER" and runs the pass.
-class TForm18 : public OptionDialog {
+class TForm18 : public ListDialog {
     Q_OBJECT
 public:
     /// `current`: the entry preselected (clamped to 0..3).
@@ -20,7 +19,7 @@ public:
             std::optional<QColor> background = std::nullopt);
 
     /// The entry chosen with "&Start"; nullopt until then and after "&Abbrechen".
-    std::optional<int> result() const { return m_result; }
+    std::optional<int> result() const { return chosenEntry(); }
 
     /// Shows the dialog modally; the chosen entry, or nullopt when cancelled.
     static std::optional<int> choose(QWidget* parent, int current, const Localizer* localizer,
@@ -28,17 +27,6 @@ public:
 
     QLabel* Label1 = nullptr;
     QComboBox* Quantisierung = nullptr;
-    QPushButton* speichern = nullptr;
-    QPushButton* abbrechen = nullptr;
-
-public slots:
-    /// Takes the selected entry as the result and closes with accept.
-    void speichernClick();
-    /// Closes with reject; the result stays empty.
-    void abbrechenClick();
-
-private:
-    std::optional<int> m_result;
 };
 
 } // namespace versilla::app

@@ -1,8 +1,7 @@
 #pragma once
-#include "app/dialogs/OptionDialog.h"
+#include "app/dialogs/ListDialog.h"
 
 class QComboBox;
-class QPushButton;
 
 namespace versilla::app {
 
@@ -11,29 +10,20 @@ namespace versilla::app {
 /// entries' texts are the captions of "item0" .. "item2" of form 25 where the
 /// caption table has them, the design texts otherwise. It only chooses; the
 /// caller stores the choice.
-class TForm25 : public OptionDialog {
+class TForm25 : public ListDialog {
     Q_OBJECT
 public:
     TForm25(QWidget* parent, int current, const Localizer* localizer = nullptr,
             std::optional<QColor> background = std::nullopt, CaptionLookup entries = {});
 
     /// The entry chosen with "&Speichern"; nullopt until then and after "&Abbrechen".
-    std::optional<int> result() const { return m_result; }
+    std::optional<int> result() const { return chosenEntry(); }
 
     QComboBox* liedtext = nullptr;
-    QPushButton* speichern = nullptr;
-    QPushButton* abbrechen = nullptr;
 
     /// Shows the dialog modally; the chosen entry, or nullopt when cancelled.
     static std::optional<int> choose(QWidget* parent, int current, const Localizer* localizer,
                                      std::optional<QColor> background = std::nullopt);
-
-public slots:
-    void speichernClick();
-    void abbrechenClick();
-
-private:
-    std::optional<int> m_result;
 };
 
 } // namespace versilla::app

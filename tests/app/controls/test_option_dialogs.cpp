@@ -2,6 +2,7 @@
 #include "app/dialogs/ChannelDialog.h"
 #include "app/dialogs/ChoiceDialog.h"
 #include "app/dialogs/TForm24.h"
+#include "app/dialogs/TForm25.h"
 #include "app/dialogs/TForm6.h"
 
 #include <QApplication>
@@ -147,6 +148,31 @@ TEST(ChoiceDialogs, EqualTimeDesignTexts) {
     EXPECT_EQ(dialog.gleich->currentIndex(), 1);
     dialog.speichernClick();
     EXPECT_EQ(dialog.result(), true);
+}
+
+TEST(LyricKindDialog, ThreeEntriesPreselectedWithinTheListAndTheChoiceReturned) {
+    TForm25 dialog(nullptr, 1, nullptr);
+    expectAtLeast(dialog, 300, 135);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Liedtext schreiben als"));
+    EXPECT_EQ(dialog.liedtext->objectName(), QStringLiteral("liedtext"));
+    EXPECT_EQ(entries(dialog.liedtext),
+              (QStringList{"Lyric-Events (Standard)", "Soft-Karaoke-Texte (.kar)", "Beides"}));
+    EXPECT_EQ(dialog.liedtext->currentIndex(), 1);
+    EXPECT_EQ(dialog.speichern->text(), QStringLiteral("&Speichern"));
+    dialog.liedtext->setCurrentIndex(2);
+    dialog.speichern->click();
+    EXPECT_EQ(dialog.result(), std::optional<int>(2));
+    EXPECT_EQ(dialog.QDialog::result(), QDialog::Accepted);
+
+    // A stored value past the list preselects its last entry; cancel chooses nothing.
+    TForm25 beyond(nullptr, 7, nullptr, std::nullopt, [](const QString& object) {
+        return object == QLatin1String("item2") ? QStringLiteral("Both") : QString();
+    });
+    EXPECT_EQ(beyond.liedtext->currentIndex(), 2);
+    EXPECT_EQ(beyond.liedtext->itemText(2), QStringLiteral("Both"));
+    beyond.abbrechen->click();
+    EXPECT_EQ(beyond.result(), std::nullopt);
+    EXPECT_EQ(beyond.QDialog::result(), QDialog::Rejected);
 }
 
 TEST(BackgroundColourDialog, TheCurrentColourAgainStoresNothingAndShowsNoBox) {
