@@ -141,7 +141,7 @@ std::optional<int> countMelodyNotes(const core::TMidiFile& song, std::int32_t me
     if (melodyTrack < 0)
         return std::nullopt;
     int count = 0;
-    std::int32_t previousTick = 0;
+    std::int32_t previousTick = -1; // no note yet: a first note at tick 0 counts
     for (const core::TMidiEvent& ev : song.GetTrack(melodyTrack)->Events) {
         if (!takesNote(ev, *status, previousTick, gleich))
             continue;
@@ -235,7 +235,7 @@ AutoAssignResult autoAssign(Workspace& workspace, const AutoAssignInput& input, 
 
     // One syllable per melody note.
     MelodyNoteList notes;
-    std::int32_t previousTick = 0;
+    std::int32_t previousTick = -1; // no note yet: a first note at tick 0 counts
     bool firstRow = true;
     const bool gleich = workspace.settings().gleich;
     const core::TMidiTrack* track = song.GetTrack(melodyTrack);

@@ -49,7 +49,7 @@ MelodyNoteList collectMelodyNotes(const core::TMidiFile& song, std::optional<std
     MelodyNoteList notes;
     if (!status)
         return notes;
-    std::int32_t previousTick = 0;
+    std::int32_t previousTick = -1; // no note yet: a first note at tick 0 counts
     for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
         const core::TMidiTrack* track = song.GetTrack(t);
         if (!track)

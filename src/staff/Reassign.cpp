@@ -108,7 +108,7 @@ ReassignResult reassign(song::Workspace& ws, Prompter& prompter, int octaveSemit
     song::MelodyNoteList notes;
     std::size_t k = startRow;
     std::int32_t covered = 0;
-    std::int32_t previousTick = 0;
+    std::int32_t previousTick = -1; // no note yet: a first note at tick 0 counts
     const bool gleich = ws.settings().gleich;
     const core::TMidiTrack* track = song.GetTrack(melodyTrack);
     for (const core::TMidiEvent& ev : track->Events) {

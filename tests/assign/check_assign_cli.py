@@ -27,14 +27,14 @@ def check(cond, what):
 def taken_notes(mid, channel, gleich=False):
     """Ticks of the notes the assignment takes: the first track holding a
     note-on of the channel, velocity above 0, a note at the previous taken
-    note's tick only with gleich (the previous tick starts at 0)."""
+    note's tick only with gleich (the first note always counts)."""
     for track in mid.tracks:
         tick, ticks, found = 0, [], False
         for msg in track:
             tick += msg.time
             if msg.type == 'note_on' and msg.channel == channel - 1:
                 found = True
-                if msg.velocity > 0 and (gleich or tick != (ticks[-1] if ticks else 0)):
+                if msg.velocity > 0 and (gleich or not ticks or tick != ticks[-1]):
                     ticks.append(tick)
         if found:
             return ticks

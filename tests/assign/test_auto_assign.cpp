@@ -88,20 +88,21 @@ TEST_F(AssignTest, NotesAtOneTickFollowGleich)
     }
 }
 
-TEST_F(AssignTest, SilentNoteOnsAndAFirstNoteAtTickZeroAreNotTaken)
+TEST_F(AssignTest, SilentNoteOnsAreNotTakenAndAFirstNoteAtTickZeroIs)
 {
-    // Velocity 0 is a note-off; without "GLEICH" a note at tick 0 matches the
-    // previous note tick's starting value and is skipped.
+    // Velocity 0 is a note-off. A song's first note at tick 0 has no note
+    // before it at the same time, so it takes the first syllable even without
+    // "GLEICH"; skipping it would put every syllable one note late.
     open(melodySong({{0}, {480, 0}, {960}, {1440}}));
     prompter.script.expect(k74, Answer::Yes).expect(k77);
     const song::AutoAssignResult r = run("a b c");
     std::vector<std::pair<std::int32_t, std::string>> rows;
     for (const auto& row : ws->list().rows())
         rows.emplace_back(row.gesticks, row.text);
-    const std::vector<std::pair<std::int32_t, std::string>> expected = {{960, "a"}, {1440, "b"}};
+    const std::vector<std::pair<std::int32_t, std::string>> expected = {{0, "a"}, {960, "b"}, {1440, "c"}};
     EXPECT_EQ(rows, expected);
-    EXPECT_EQ(r.notesTaken, 2);
-    EXPECT_EQ(lyrics::countSyllablesLeft(assignmentText, r.nextPosition), 1);
+    EXPECT_EQ(r.notesTaken, 3);
+    EXPECT_EQ(lyrics::countSyllablesLeft(assignmentText, r.nextPosition), 0);
 }
 
 TEST_F(AssignTest, IntroWordsAtOneQuarterNote)

@@ -50,7 +50,7 @@ TEST_F(AssignTest, MelodyNoteCountIsWhatTheAssignmentTakes)
         {"chord skipped", {{480}, {480, 100, 1, 64}, {960}}, false, 2},
         {"chord taken", {{480}, {480, 100, 1, 64}, {960}}, true, 3},
         {"velocity 0", {{480}, {960, 0}, {1440}}, false, 2},
-        {"first note at tick 0", {{0}, {480}, {960}}, false, 2},
+        {"first note at tick 0", {{0}, {480}, {960}}, false, 3},
         {"first note at tick 0, gleich", {{0}, {480}, {960}}, true, 3},
         {"other channel only", {{480, 100, 2}, {960, 100, 2}}, false, std::nullopt},
     };
@@ -113,8 +113,8 @@ TEST_F(AssignTest, CorpusSongDictionaryGivesOneSyllablePerNote)
     const std::string builtIn =
         lyrics::buildAssignmentText(text::hyphenateText(lyricText, 0, text::HyphenLanguage::German, patterns));
 
-    // The first note sits at tick 0: only "GLEICH" takes it.
-    EXPECT_EQ(song::countMelodyNotes(ws->song(), 1, false), 48);
+    // The first note sits at tick 0 and counts with or without "GLEICH".
+    EXPECT_EQ(song::countMelodyNotes(ws->song(), 1, false), 49);
     const song::SyllableNoteCount check = song::countSyllablesAndNotes(ws->song(), 1, true, sung, 0);
     EXPECT_EQ(check.syllables, 49);
     EXPECT_TRUE(check.matches()) << check.syllables << " syllables";

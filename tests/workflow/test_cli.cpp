@@ -84,7 +84,7 @@ TEST_F(WorkflowTest, CliWritesRowsAndReadsThemBack)
               std::string::npos)
         << l.out;
     EXPECT_NE(l.out.find(R"("songLengthMs":4000,"endTick":3840,"timeSignature":"4/4","shownBpm":120,)"
-                         R"("tempo":[{"tick":0,"ms":0,"tempo":500000,"bpm":120}],"melody":[[480,61,72,true],)"),
+                         R"("tempo":[{"tick":0,"ms":0,"tempo":500000,"bpm":120}],"melody":[[0,60,72,false],[480,61,72,true],)"),
               std::string::npos)
         << l.out;
 }

@@ -237,7 +237,7 @@ TEST_F(WorkflowTest, MelodyNotesFollowTheSettings)
         std::vector<std::int32_t> ticks;
     };
     const Case cases[] = {
-        {1, false, {240, 120}},     // tick 0 skipped, same tick skipped, track after track
+        {1, false, {0, 240, 120}},  // the first note at tick 0 counts, same tick skipped, track after track
         {1, true, {0, 240, 240, 120}}, // with GLEICH every note counts
         {16, false, {480}},         // the note-off 0x8F never counts
         {0, false, {}},             // blank: no melody channel

@@ -66,7 +66,7 @@ TEST_F(WorkflowTest, TruncatedSongOpensWithWhatCouldBeReadAndSaysWhatWasLost)
     EXPECT_EQ(f.eventsKept, 6);
     EXPECT_GT(f.detail, 0u);
     // The melody notes and syllables before the cut are there, so no 1/20.
-    EXPECT_EQ(ws->melodyNotes().size(), 1u); // the note at tick 0 never counts
+    EXPECT_EQ(ws->melodyNotes().size(), 2u); // the note at tick 0 and the one before the cut
     EXPECT_EQ(rowTexts(ws->list()), (std::vector<std::string>{"Hal\xA4", "lo"}));
     EXPECT_FALSE(r.message.has_value());
     EXPECT_TRUE(r.notices.empty());

@@ -183,23 +183,24 @@ namespace {
 TEST_F(TextTest, Tab4CountFollowsTheMenuSettings) {
     workflowtest::Track t;
     t.bpm(0, 120)
-        .noteOn(0, 1, 60).noteOff(240, 1, 60) // at tick 0: taken only with "GLEICH"
-        .noteOn(480, 1, 62).noteOff(720, 1, 62)
+        .noteOn(0, 1, 60).noteOff(240, 1, 60)
+        .noteOn(480, 1, 62).noteOn(480, 1, 67) // a chord: its second note only with "GLEICH"
+        .noteOff(720, 1, 62).noteOff(720, 1, 67)
         .noteOn(960, 1, 64).noteOff(1200, 1, 64)
         .end(1440);
     openSong(workflowtest::songBytes(0, 480, {t}));
-    tab3().setText("Al-le Welt");
+    tab3().setText("Al-le Welt geht");
     userSwitch(3);
-    EXPECT_EQ(tab4().s5_silben->text(), "3 Silben, 2 Melodienoten");
+    EXPECT_EQ(tab4().s5_silben->text(), "4 Silben, 3 Melodienoten");
 
     dialogs.equalTime = true;
     window->GleicheZeit1Click();
-    EXPECT_EQ(tab4().s5_silben->text(), "3 Silben, 3 Melodienoten");
+    EXPECT_EQ(tab4().s5_silben->text(), "4 Silben, 4 Melodienoten");
     EXPECT_TRUE(tab4().syllableCount().matches());
 
     dialogs.melodyChannel = 4;
     window->Melodiekanal1Click();
-    EXPECT_EQ(tab4().s5_silben->text(), "3 Silben, keine Noten auf dem Melodiekanal");
+    EXPECT_EQ(tab4().s5_silben->text(), "4 Silben, keine Noten auf dem Melodiekanal");
 }
 
 } // namespace
