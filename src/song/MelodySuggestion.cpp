@@ -1,6 +1,7 @@
 #include "song/MelodySuggestion.h"
 
 #include "core/TMidiFile.h"
+#include "song/SoftKaraoke.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,12 @@ constexpr std::int32_t kPercussionChannel = 10;
 constexpr std::int32_t kSingingLow = 55;
 constexpr std::int32_t kSingingHigh = 79;
 constexpr double kMostlySingle = 0.6;
+// Syllables decide only when there are a few of them and some channel meets
+// them well; channels within the margin of the best match count as equally good
+// (choir parts sung to the same words), and the other measures choose among them.
+constexpr std::size_t kFewestSyllables = 3;
+constexpr double kSyllableEvidence = 0.5;
+constexpr double kSyllableMargin = 0.1;
 
 struct Note {
     std::int32_t onset = 0;
@@ -36,6 +43,37 @@ char lowerAscii(char c) {
 bool isSyllableText(const core::TMidiEvent& ev) {
     const std::string_view text = core::EventText(ev);
     return !text.empty() && text.front() != '@';
+}
+
+bool holdsSyllable(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte != 0x7F && c != '/' && c != '\\';
+    });
+}
+
+// Both ascending, each value once.
+std::size_t commonCount(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) {
+    std::size_t count = 0;
+    auto i = a.begin();
+    auto j = b.begin();
+    while (i != a.end() && j != b.end()) {
+        if (*i < *j) {
+            ++i;
+        } else if (*j < *i) {
+            ++j;
+        } else {
+            ++count;
+            ++i;
+            ++j;
+        }
+    }
+    return count;
+}
+
+void sortUnique(std::vector<std::int32_t>& values) {
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
 }
 
 bool isLyricLike(const core::TMidiEvent& ev) {
@@ -117,6 +155,26 @@ bool namedLikeMelody(std::string_view trackName) {
                        [&](std::string_view word) { return lower.find(word) != std::string::npos; });
 }
 
+std::vector<std::int32_t> syllableTicks(const core::TMidiFile& song) {
+    std::vector<std::int32_t> ticks;
+    for (std::int32_t t = 0; t < song.TrackCount(); ++t)
+        if (const core::TMidiTrack* track = song.GetTrack(t))
+            for (const core::TMidiEvent& ev : track->Events)
+                if (ev.isMeta(kMetaLyric) && holdsSyllable(core::EventText(ev)))
+                    ticks.push_back(ev.Ticks);
+    if (ticks.empty())
+        if (const std::optional<SoftKaraokeSet> set = findSoftKaraoke(song))
+            if (const core::TMidiTrack* track = song.GetTrack(set->track))
+                for (const std::int32_t index : set->syllableEvents)
+                    if (index >= 0 && index < track->EventCount()) {
+                        const core::TMidiEvent& ev = track->Events[static_cast<std::size_t>(index)];
+                        if (holdsSyllable(core::EventText(ev)))
+                            ticks.push_back(ev.Ticks);
+                    }
+    sortUnique(ticks);
+    return ticks;
+}
+
 std::vector<MelodyCandidate> melodyCandidates(const core::TMidiFile& song) {
     std::vector<MelodyCandidate> result;
     const std::int32_t tolerance = std::max(1, song.Division() / 8);
@@ -176,6 +234,25 @@ std::vector<MelodyCandidate> melodyCandidates(const core::TMidiFile& song) {
         tracks.push_back(std::move(tn));
     }
 
+    // How well each channel's onsets, over all its tracks, meet the syllables.
+    std::array<double, 17> syllableMatch{};
+    if (const std::vector<std::int32_t> syllables = syllableTicks(song);
+        syllables.size() >= kFewestSyllables) {
+        std::array<std::vector<std::int32_t>, 17> onsets;
+        for (const TrackNotes& tn : tracks)
+            for (const auto& [channel, notes] : tn.byChannel)
+                for (const Note& n : notes)
+                    onsets[static_cast<std::size_t>(channel)].push_back(n.onset);
+        for (std::size_t c = 1; c <= 16; ++c) {
+            sortUnique(onsets[c]);
+            if (onsets[c].empty())
+                continue;
+            const auto common = static_cast<double>(commonCount(onsets[c], syllables));
+            syllableMatch[c] = common / static_cast<double>(syllables.size()) * common /
+                               static_cast<double>(onsets[c].size());
+        }
+    }
+
     std::int32_t most = 0;
     for (const TrackNotes& tn : tracks) {
         for (const auto& [channel, notes] : tn.byChannel) {
@@ -190,6 +267,7 @@ std::vector<MelodyCandidate> melodyCandidates(const core::TMidiFile& song) {
             c.namedLikeMelody = tn.named;
             c.withLyrics = (tn.lyricLike >= 3 && static_cast<std::int64_t>(tn.lyricLike) * 4 >= c.notes) ||
                            lyricChannel[static_cast<std::size_t>(channel)];
+            c.syllables = syllableMatch[static_cast<std::size_t>(channel)];
             most = std::max(most, c.notes);
             result.push_back(c);
         }
@@ -202,8 +280,14 @@ std::vector<MelodyCandidate> melodyCandidates(const core::TMidiFile& song) {
 
 std::optional<MelodySuggestion> suggestMelodyChannel(const core::TMidiFile& song) {
     const std::vector<MelodyCandidate> candidates = melodyCandidates(song);
+    double bestMatch = 0.0;
+    for (const MelodyCandidate& c : candidates)
+        bestMatch = std::max(bestMatch, c.syllables);
+    const bool syllablesDecide = bestMatch >= kSyllableEvidence;
     const MelodyCandidate* best = nullptr;
     for (const MelodyCandidate& c : candidates) {
+        if (syllablesDecide && c.syllables < bestMatch - kSyllableMargin)
+            continue;
         if (!best) {
             best = &c;
             continue;
@@ -221,7 +305,8 @@ std::optional<MelodySuggestion> suggestMelodyChannel(const core::TMidiFile& song
     s.track = best->track;
     if (const core::TMidiTrack* track = song.GetTrack(best->track))
         s.trackName = track->GetName();
-    s.reason = reasonOf(tierOf(*best));
+    const int tier = tierOf(*best);
+    s.reason = tier == 0 && syllablesDecide ? MelodyReason::Syllables : reasonOf(tier);
     return s;
 }
 

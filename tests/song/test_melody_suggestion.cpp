@@ -102,6 +102,9 @@ TEST(MelodySuggestion, CorpusSongsWithKnownMelodies) {
         {"crafted/lyrics_whitespace.mid", 1},
         {"crafted/copyright_lyric_no_tempo.mid", 1},
         {"crafted/two_melody_tracks_same_channel.mid", 1},
+        // Soft Karaoke syllables on the "Solo" line, doubled in sixths; a busier
+        // arpeggio and a bass that also strikes on every syllable play beside it.
+        {"real/dmidiplayer/twinkle.kar", 16},
     };
     for (const Case& c : cases) {
         const std::string bytesOfSong = slurp(std::string(VERSILLA_CORPUS_DIR) + "/" + c.file);
@@ -125,6 +128,78 @@ TEST(MelodySuggestion, ReasonsAndTrackOfTheProposal) {
     ASSERT_TRUE(hallelujah);
     EXPECT_EQ(hallelujah->track, 6);
     EXPECT_EQ(hallelujah->reason, song::MelodyReason::Lyrics);
+
+    const auto twinkle =
+        suggestFor(slurp(std::string(VERSILLA_CORPUS_DIR) + "/real/dmidiplayer/twinkle.kar"));
+    ASSERT_TRUE(twinkle);
+    EXPECT_EQ(twinkle->track, 5);
+    EXPECT_EQ(twinkle->trackName, "Solo");
+    EXPECT_EQ(twinkle->reason, song::MelodyReason::Syllables);
+}
+
+TEST(MelodySuggestion, SyllablesSitOnTheMelodyNotes) {
+    // A busy accompaniment in singing range, one note per beat, and a voice on
+    // every second beat that doubles its tune in thirds: by shape alone the
+    // accompaniment wins, though it also strikes at every syllable.
+    constexpr std::uint32_t kBeat = kDivision;
+    constexpr int kVoiceNotes = 30;
+    TrackBody accompaniment;
+    accompaniment.line(2, 67, 2 * kVoiceNotes, kBeat);
+    TrackBody voice;
+    for (int i = 0; i < kVoiceNotes; ++i)
+        voice.chord(3, {64 + i % 5, 68 + i % 5}, 2 * kBeat);
+
+    struct Case {
+        const char* what;
+        TrackBody syllables; // a track without notes, its own first
+        std::int32_t channel;
+        song::MelodyReason reason;
+    };
+    std::vector<Case> cases;
+    {
+        TrackBody t;
+        for (int i = 0; i < kVoiceNotes; ++i)
+            t.meta(0x05, "la ", i == 0 ? 0 : 2 * kBeat);
+        cases.push_back({"lyric events on the voice", t, 3, song::MelodyReason::Syllables});
+    }
+    {
+        TrackBody t;
+        t.meta(0x01, "@KMIDI KARAOKE FILE");
+        for (int i = 0; i < kVoiceNotes; ++i)
+            t.meta(0x01, i == 0 ? "\\la " : "la ", i == 0 ? 0 : 2 * kBeat);
+        cases.push_back({"Soft Karaoke text on the voice", t, 3, song::MelodyReason::Syllables});
+    }
+    {
+        // Lyric events are the song's syllables; its Soft Karaoke text, here
+        // between the voice notes, counts only without them.
+        TrackBody t;
+        t.meta(0x01, "@KMIDI KARAOKE FILE");
+        for (int i = 0; i < kVoiceNotes; ++i) {
+            t.meta(0x05, "la ", i == 0 ? 0 : kBeat);
+            t.meta(0x01, i == 0 ? "\\la " : "la ", kBeat);
+        }
+        cases.push_back({"lyric events before text", t, 3, song::MelodyReason::Syllables});
+    }
+    {
+        // Syllables a few ticks away from every note are no evidence.
+        TrackBody t;
+        for (int i = 0; i < kVoiceNotes; ++i)
+            t.meta(0x05, "la ", i == 0 ? 5 : 2 * kBeat);
+        cases.push_back({"syllables beside the notes", t, 2, song::MelodyReason::Shape});
+    }
+    {
+        // Line breaks and blanks are no syllables, even on the voice's notes.
+        TrackBody t;
+        for (int i = 0; i < kVoiceNotes; ++i)
+            t.meta(0x05, i % 2 ? " \r" : "/", i == 0 ? 0 : 2 * kBeat);
+        cases.push_back({"only line breaks", t, 2, song::MelodyReason::Shape});
+    }
+    for (const Case& c : cases) {
+        const auto s = suggestFor(songOf({c.syllables, accompaniment, voice}));
+        ASSERT_TRUE(s) << c.what;
+        EXPECT_EQ(s->channel, c.channel) << c.what;
+        EXPECT_EQ(s->reason, c.reason) << c.what;
+    }
 }
 
 TEST(MelodySuggestion, NamedTrackWinsOverABusierLine) {
