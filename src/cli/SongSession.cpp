@@ -1,5 +1,7 @@
 #include "SongSession.h"
 
+#include "song/SongWriter.h"
+#include "song/WorkingCopies.h"
 #include "storage/Schemas.h"
 #include "storage/Table.h"
 #include "text/CodePage1252.h"
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cerrno>
 #include <cstddef>
 #include <charconv>
@@ -190,6 +193,24 @@ std::string messageText(MessageId id, const std::string& append)
         }
     }
     return "message " + std::to_string(id.group) + "/" + std::to_string(id.number) + text::cp1252ToUtf8(append);
+}
+
+std::string writeLyricsAndSave(song::Workspace& ws, const char* name, const std::filesystem::path& out) {
+    const song::CommandResult written = ws.writeLyrics();
+    if (written.outcome == song::Outcome::Failed)
+        return written.error;
+    if (written.outcome == song::Outcome::Refused)
+        return messageText(written.message->message, written.message->appendText);
+    if (written.message)
+        std::fprintf(stderr, "versilla-cli %s: %s\n", name,
+                     messageText(written.message->message, written.message->appendText).c_str());
+
+    std::string bytes;
+    if (song::SongStatus s = song::readFileBytes(ws.workingCopies().sylo1(), bytes); !s)
+        return s.message();
+    if (song::SongStatus s = song::writeFileAtomically(out, bytes); !s)
+        return s.message();
+    return {};
 }
 
 } // namespace versilla::cli

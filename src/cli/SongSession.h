@@ -36,4 +36,10 @@ private:
 /// after it; without that table "message g/n" and the appended text.
 std::string messageText(MessageId id, const std::string& append);
 
+/// "Eintragen" on `ws`, then its working copy saved as `out` (replaced
+/// atomically), as the editor writes and saves. A notice the writing hands back
+/// goes to standard error as "versilla-cli NAME: ...". The reason when writing
+/// or saving was refused or failed; empty on success.
+std::string writeLyricsAndSave(song::Workspace& ws, const char* name, const std::filesystem::path& out);
+
 } // namespace versilla::cli

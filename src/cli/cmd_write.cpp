@@ -176,20 +176,8 @@ int writeCommand(const std::vector<std::string>& args)
                         messageText(refusal->message, refusal->appendText));
     }
 
-    const song::CommandResult written = ws.writeLyrics();
-    if (written.outcome == song::Outcome::Failed)
-        return fail(written.error);
-    if (written.outcome == song::Outcome::Refused)
-        return fail(messageText(written.message->message, written.message->appendText));
-    if (written.message)
-        std::fprintf(stderr, "versilla-cli %s: %s\n", kName,
-                     messageText(written.message->message, written.message->appendText).c_str());
-
-    std::string bytes;
-    if (song::SongStatus s = song::readFileBytes(ws.workingCopies().sylo1(), bytes); !s)
-        return fail(s.message());
-    if (song::SongStatus s = song::writeFileAtomically(out, bytes); !s)
-        return fail(s.message());
+    if (const std::string error = writeLyricsAndSave(ws, kName, out); !error.empty())
+        return fail(error);
     return 0;
 }
 

@@ -84,8 +84,9 @@ TEST_F(CliSignals, DataFolderIsRemovedOnEveryCatchableEnd)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         // It still ends by the signal, as a caller expects.
         EXPECT_TRUE(WIFSIGNALED(status));
-        if (WIFSIGNALED(status))
+        if (WIFSIGNALED(status)) {
             EXPECT_EQ(WTERMSIG(status), sig);
+        }
         EXPECT_TRUE(sessionFolders(m_dir / "tmp").empty());
     }
 }
