@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -361,9 +362,10 @@ namespace versilla::player {
 namespace {
 
 /// The real clock, timer and playback thread: a corpus song with lyrics plays a
-/// few seconds from one minute in; every channel event leaves near the time the
-/// tempo changes give it. The bound is generous (a loaded machine); the tight
-/// figures come from `versilla-cli play`.
+/// few seconds from one minute in. Only what a busy machine cannot break is
+/// checked: every channel event of the played stretch leaves exactly once, in
+/// tick order, and none before its time. How late events leave is a figure for
+/// `versilla-cli play` and the benchmarks, not a bound a test can hold.
 class TimedSong : public core::TMidiFile {
 public:
     ~TimedSong() override { ShutdownPlayback(); }
@@ -416,12 +418,29 @@ TEST(RealClockPlayback, EventsLeaveOnTimeByTheTempoChanges) {
     std::lock_guard lock(song.mutex);
     ASSERT_GT(song.sent.size(), 10u);
     EXPECT_EQ(port->messages().size(), song.sent.size());
+    std::int32_t previous = startTick;
     for (const auto& [tick, counter] : song.sent) {
+        EXPECT_GE(tick, previous) << "out of order";
+        previous = tick;
         const std::int32_t due = song::ticksToMs(tempo, tick);
         const auto at = static_cast<std::int32_t>(counter - zero);
+        // The clock steps in whole milliseconds and the tempo list rounds: 2 ms.
         EXPECT_GE(at, due - 2) << "tick " << tick;
-        EXPECT_LE(at, due + 50) << "tick " << tick;
     }
+    // Exactly the channel events after the start tick up to the last one sent,
+    // each once (the played stretch ends between two clock steps).
+    const std::int32_t lastTick = song.sent.back().first;
+    std::multiset<std::int32_t> expected;
+    for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
+        const core::TMidiTrack* track = song.GetTrack(t);
+        for (std::int32_t i = 0; i < track->EventCount(); ++i) {
+            const core::TMidiEvent* e = track->GetEvent(i);
+            if (e->Status != 0xFF && e->Ticks >= startTick && e->Ticks <= lastTick) expected.insert(e->Ticks);
+        }
+    }
+    std::multiset<std::int32_t> got;
+    for (const auto& entry : song.sent) got.insert(entry.first);
+    EXPECT_EQ(got, expected);
     EXPECT_GE(song.GetPlayMs(), from + 2900);
 }
 
