@@ -63,7 +63,7 @@ public:
 
 private:
     bool m_terminal;
-    int m_last = -1;
+    int m_last = -10; // below every share, also in tenths
 };
 
 int renderCommand(const std::vector<std::string>& args)
