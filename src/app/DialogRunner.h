@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -133,6 +134,32 @@ public:
     /// (*.txt)") proposing `proposed`: the chosen file name.
     virtual std::optional<QString> chooseLyricsExportName(QWidget* /*parent*/, const QString& /*proposed*/) {
         return std::nullopt;
+    }
+
+    /// What the audio export dialog hands back.
+    struct AudioExportChoice {
+        QString name; ///< ends in .ogg, .wav or .flac
+        bool lrc = false; ///< also write the timed lyrics beside it
+    };
+    /// Save dialog for audio (filters Ogg Vorbis, WAV, FLAC) titled `title`,
+    /// proposing `proposed`, with the check box `lrcCaption` (off and disabled
+    /// when `lrcPossible` is false). A name without one of the three
+    /// extensions gets that of the chosen filter.
+    virtual std::optional<AudioExportChoice> chooseAudioExportName(QWidget* /*parent*/, const QString& /*title*/,
+                                                                   const QString& /*proposed*/,
+                                                                   const QString& /*lrcCaption*/,
+                                                                   bool /*lrcPossible*/) {
+        return std::nullopt;
+    }
+    /// A long job: `work` gets a progress callback (share done, 0..1, from any
+    /// thread) and the cancel flag. The editor runs it on a worker thread
+    /// behind a modal progress dialog with "Cancel" (which sets the flag) and
+    /// returns when `work` has returned. The default runs it here.
+    using ProgressWork = std::function<void(const std::function<void(double)>& progress, std::atomic<bool>& cancel)>;
+    virtual void runWithProgress(QWidget* /*parent*/, const QString& /*title*/, const QString& /*label*/,
+                                 const ProgressWork& work) {
+        std::atomic<bool> cancel{false};
+        work([](double) {}, cancel);
     }
 };
 

@@ -30,6 +30,7 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
     Schliessen1 = addItem(datei, "Schliessen1", QStringLiteral("S&chließen"));
     Speichern1 = addItem(datei, "Speichern1", QStringLiteral("&Speichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
     LiedtextExportieren1 = addItem(datei, "LiedtextExportieren1", QStringLiteral("Liedtext &exportieren …"));
+    AudioExportieren1 = addItem(datei, "AudioExportieren1", QStringLiteral("&Audio exportieren …"));
     addSeparatorItem(datei, "N1");
     Beenden1 = addItem(datei, "Beenden1", QStringLiteral("&Beenden"));
 

@@ -24,6 +24,7 @@ public:
     QAction* Schliessen1;
     QAction* Speichern1;
     QAction* LiedtextExportieren1;
+    QAction* AudioExportieren1;
     QAction* Beenden1;
     QAction* MidiAusgabegeraet1;
     QAction* FarbeSchreibgeschuetzt1;

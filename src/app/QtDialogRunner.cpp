@@ -21,9 +21,17 @@
 #include "app/dialogs/TForm6.h"
 #include "player/TMidiOutput.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QEventLoop>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QProgressDialog>
+#include <QTimer>
+
+#include <thread>
 
 namespace versilla::app {
 
@@ -142,6 +150,76 @@ std::optional<QString> QtDialogRunner::chooseLyricsExportName(QWidget* parent, c
                                                       QStringLiteral("LRC (*.lrc);;Text (*.txt)"));
     if (name.isEmpty()) return std::nullopt;
     return name;
+}
+
+std::optional<DialogRunner::AudioExportChoice> QtDialogRunner::chooseAudioExportName(QWidget* parent,
+                                                                                    const QString& title,
+                                                                                    const QString& proposed,
+                                                                                    const QString& lrcCaption,
+                                                                                    bool lrcPossible) {
+    static const QStringList filters{QStringLiteral("Ogg Vorbis (*.ogg)"), QStringLiteral("WAV (*.wav)"),
+                                     QStringLiteral("FLAC (*.flac)")};
+    static const QStringList suffixes{QStringLiteral("ogg"), QStringLiteral("wav"), QStringLiteral("flac")};
+    QFileDialog dialog(parent, title);
+    // The toolkit's own dialog, so the check box can sit in it.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setObjectName(QStringLiteral("AudioExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    const int proposedFormat = std::max<qsizetype>(0, suffixes.indexOf(QFileInfo(proposed).suffix().toLower()));
+    dialog.selectNameFilter(filters.at(proposedFormat));
+    dialog.setDefaultSuffix(suffixes.at(proposedFormat));
+    dialog.setDirectory(QFileInfo(proposed).absolutePath());
+    dialog.selectFile(QFileInfo(proposed).fileName());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
+        const QString suffix = suffixes.at(std::max<qsizetype>(0, filters.indexOf(filter)));
+        dialog.setDefaultSuffix(suffix);
+    });
+    auto* lrc = new QCheckBox(lrcCaption, &dialog);
+    lrc->setObjectName(QStringLiteral("lrc"));
+    lrc->setChecked(lrcPossible);
+    lrc->setEnabled(lrcPossible);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(lrc, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QString name = dialog.selectedFiles().constFirst();
+    if (!suffixes.contains(QFileInfo(name).suffix().toLower())) {
+        const qsizetype chosen = std::max<qsizetype>(0, filters.indexOf(dialog.selectedNameFilter()));
+        name += QLatin1Char('.') + suffixes.at(chosen);
+    }
+    return AudioExportChoice{name, lrc->isEnabled() && lrc->isChecked()};
+}
+
+void QtDialogRunner::runWithProgress(QWidget* parent, const QString& title, const QString& label,
+                                     const ProgressWork& work) {
+    QProgressDialog dialog(label, QProgressDialog::tr("Cancel"), 0, 1000, parent);
+    dialog.setObjectName(QStringLiteral("ProgressDialog"));
+    dialog.setWindowTitle(title);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+
+    std::atomic<int> permille{0};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> done{false};
+    QEventLoop loop;
+    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&cancel] { cancel = true; });
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        dialog.setValue(permille.load());
+        if (done.load()) loop.quit();
+    });
+    dialog.show();
+    std::thread worker([&] {
+        work([&permille](double f) { permille = static_cast<int>(std::clamp(f, 0.0, 1.0) * 1000.0); }, cancel);
+        done = true;
+    });
+    poll.start();
+    loop.exec();
+    worker.join();
 }
 
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,

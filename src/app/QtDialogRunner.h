@@ -49,6 +49,11 @@ public:
                                                  const std::vector<HyphenationEntry>& dictionaries) override;
     std::optional<int> chooseLyricKind(QWidget* parent, int current) override;
     std::optional<QString> chooseLyricsExportName(QWidget* parent, const QString& proposed) override;
+    std::optional<AudioExportChoice> chooseAudioExportName(QWidget* parent, const QString& title,
+                                                           const QString& proposed, const QString& lrcCaption,
+                                                           bool lrcPossible) override;
+    void runWithProgress(QWidget* parent, const QString& title, const QString& label,
+                         const ProgressWork& work) override;
 
 private:
     const Localizer& m_localizer;

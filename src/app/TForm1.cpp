@@ -207,6 +207,7 @@ void TForm1::connectMenu() {
     connect(MainMenu1->SpracheEinstellen1, &QAction::triggered, this, &TForm1::SpracheEinstellen1Click);
     connect(MainMenu1->LiedtextSchreiben1, &QAction::triggered, this, &TForm1::LiedtextSchreiben1Click);
     connect(MainMenu1->LiedtextExportieren1, &QAction::triggered, this, &TForm1::LiedtextExportieren1Click);
+    connect(MainMenu1->AudioExportieren1, &QAction::triggered, this, &TForm1::AudioExportieren1Click);
     connect(MainMenu1->Hilfe1, &QAction::triggered, this, &TForm1::Hilfe1Click);
     connect(MainMenu1->UeberVersilla1, &QAction::triggered, this, &TForm1::UeberVersilla1Click);
     connect(MainMenu1->AutomatischeSilbentrennung1, &QAction::triggered, TabSheet4,

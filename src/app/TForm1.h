@@ -107,6 +107,12 @@ public:
     /// text file when the chosen name ends in ".txt"; 1/166 without a song,
     /// 1/167 with an empty list, 1/165 with the cause when the file cannot be written.
     void LiedtextExportieren1Click();
+    /// "Audio exportieren": the song as it stands (written lyrics, current
+    /// tempo) rendered to .ogg, .wav or .flac behind a progress dialog with
+    /// Cancel, optionally the timed lyrics as LRC beside it; the status line
+    /// names the file. 1/190 without a song, 1/191 with the cause when the
+    /// render or a file fails; a cancelled render writes nothing.
+    void AudioExportieren1Click();
     /// The information line: which lyric kinds the song holds (1/160 .. 1/164).
     QString lyricKindsText() const;
     /// The label of the information line below the tabs.

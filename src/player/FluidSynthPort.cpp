@@ -57,8 +57,8 @@ struct FluidSynthPort::Impl {
     }
 };
 
-FluidSynthPort::FluidSynthPort(std::string soundFont, Audio audio)
-    : m_soundFont(std::move(soundFont)), m_audio(audio) {}
+FluidSynthPort::FluidSynthPort(std::string soundFont, Audio audio, double sampleRate)
+    : m_soundFont(std::move(soundFont)), m_audio(audio), m_sampleRate(sampleRate) {}
 
 FluidSynthPort::~FluidSynthPort() { close(); }
 
@@ -75,6 +75,10 @@ bool FluidSynthPort::open() {
     // The default gain is meant for layering many voices; a song alone sounds
     // too quiet with it.
     fluid_settings_setnum(impl->settings, "synth.gain", 0.6);
+    if (m_sampleRate > 0 && fluid_settings_setnum(impl->settings, "synth.sample-rate", m_sampleRate) != FLUID_OK) {
+        delete impl;
+        return false;
+    }
     impl->synth = new_fluid_synth(impl->settings);
     if (!impl->synth || fluid_synth_sfload(impl->synth, m_soundFont.c_str(), 1) == FLUID_FAILED) {
         delete impl;
@@ -149,6 +153,10 @@ bool FluidSynthPort::sendLong(const std::uint8_t* bytes, std::size_t count) {
 bool FluidSynthPort::render(float* left, float* right, int frames) {
     if (!m_impl || m_impl->driver || frames <= 0) return false;
     return fluid_synth_write_float(m_impl->synth, frames, left, 0, 1, right, 0, 1) == FLUID_OK;
+}
+
+int FluidSynthPort::activeVoices() const {
+    return m_impl ? fluid_synth_get_active_voice_count(m_impl->synth) : 0;
 }
 
 } // namespace versilla::player

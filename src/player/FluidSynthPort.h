@@ -26,7 +26,8 @@ public:
         None    ///< no audio output; samples are taken with render()
     };
 
-    FluidSynthPort(std::string soundFont, Audio audio = Audio::Device);
+    /// `sampleRate` 0 keeps the synthesizer's own rate (44 100 Hz).
+    FluidSynthPort(std::string soundFont, Audio audio = Audio::Device, double sampleRate = 0);
     ~FluidSynthPort() override;
     FluidSynthPort(const FluidSynthPort&) = delete;
     FluidSynthPort& operator=(const FluidSynthPort&) = delete;
@@ -41,6 +42,8 @@ public:
     /// Renders `frames` stereo samples into the two buffers. Only for a port
     /// opened with Audio::None; false otherwise.
     bool render(float* left, float* right, int frames);
+    /// Voices still sounding (0 when the port is closed).
+    int activeVoices() const;
     /// The audio driver in use after a successful open with Audio::Device.
     const std::string& audioDriver() const { return m_driverName; }
 
@@ -48,6 +51,7 @@ private:
     struct Impl;
     std::string m_soundFont;
     Audio m_audio;
+    double m_sampleRate = 0;
     std::string m_driverName;
     Impl* m_impl = nullptr;
 };

@@ -110,6 +110,31 @@ public:
         return exportName;
     }
 
+    // Audio export: the answer, what the dialog was shown with; the progress
+    // runs here, and with `cancelAudio` Cancel is pressed at its first report.
+    std::optional<AudioExportChoice> audioChoice;
+    QString audioProposed;
+    bool audioLrcPossible = false;
+    bool cancelAudio = false;
+    int progressRuns = 0;
+    double lastProgress = -1.0;
+    std::optional<AudioExportChoice> chooseAudioExportName(QWidget*, const QString&, const QString& proposed,
+                                                           const QString&, bool lrcPossible) override {
+        audioProposed = proposed;
+        audioLrcPossible = lrcPossible;
+        return audioChoice;
+    }
+    void runWithProgress(QWidget*, const QString&, const QString&, const ProgressWork& work) override {
+        ++progressRuns;
+        std::atomic<bool> cancel{false};
+        work(
+            [&](double f) {
+                lastProgress = f;
+                if (cancelAudio) cancel = true;
+            },
+            cancel);
+    }
+
     std::optional<int> tempo, startTime;
     int tempoCalls = 0, startTimeCalls = 0;
     int tempoCurrent = 0, startTimeCurrent = 0, songLength = 0;
