@@ -134,6 +134,9 @@ public:
     virtual std::optional<QString> chooseLyricsExportName(QWidget* /*parent*/, const QString& /*proposed*/) {
         return std::nullopt;
     }
+    /// The snapping tolerance in ms ("EINRASTMS", 1 to 2000) with `current`
+    /// preset: the chosen value.
+    virtual std::optional<int> chooseSnapTolerance(QWidget* /*parent*/, int /*current*/) { return std::nullopt; }
 };
 
 } // namespace versilla::app

@@ -23,6 +23,7 @@
 
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace versilla::app {
@@ -142,6 +143,14 @@ std::optional<QString> QtDialogRunner::chooseLyricsExportName(QWidget* parent, c
                                                       QStringLiteral("LRC (*.lrc);;Text (*.txt)"));
     if (name.isEmpty()) return std::nullopt;
     return name;
+}
+
+std::optional<int> QtDialogRunner::chooseSnapTolerance(QWidget* parent, int current) {
+    const Localizer::Message text = m_localizer.message(21, 5);
+    bool ok = false;
+    const int value = QInputDialog::getInt(parent, text.caption, text.text, current, 1, 2000, 10, &ok);
+    if (!ok) return std::nullopt;
+    return value;
 }
 
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,

@@ -49,6 +49,7 @@ public:
                                                  const std::vector<HyphenationEntry>& dictionaries) override;
     std::optional<int> chooseLyricKind(QWidget* parent, int current) override;
     std::optional<QString> chooseLyricsExportName(QWidget* parent, const QString& proposed) override;
+    std::optional<int> chooseSnapTolerance(QWidget* parent, int current) override;
 
 private:
     const Localizer& m_localizer;

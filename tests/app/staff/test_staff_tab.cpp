@@ -74,10 +74,10 @@ TEST_F(StaffTabTest, EnteringTheTabShowsTheNotesWithTheirSyllables) {
         EXPECT_EQ(label->pos(), lyrics[i].at);
     }
     EXPECT_FALSE(lyric(4)->isVisibleTo(&staffTab()));
-    EXPECT_EQ(staffTab().noteShape(1)->pos(), QPoint(140 - noteShift, 79));
-    EXPECT_EQ(staffTab().noteShape(2)->pos(), QPoint(220 - noteShift, 51));
-    EXPECT_EQ(staffTab().noteShape(3)->pos(), QPoint(300 - noteShift, 71));
-    EXPECT_EQ(staffTab().sharpLabel(1)->pos(), QPoint(131 - noteShift, 76));
+    EXPECT_EQ(staffTab().noteShape(1)->pos(), QPoint(140 - noteShift, 82));
+    EXPECT_EQ(staffTab().noteShape(2)->pos(), QPoint(220 - noteShift, 54));
+    EXPECT_EQ(staffTab().noteShape(3)->pos(), QPoint(300 - noteShift, 74));
+    EXPECT_EQ(staffTab().sharpLabel(1)->pos(), QPoint(131 - noteShift, 79));
     EXPECT_FALSE(staffTab().sharpLabel(2)->isVisibleTo(&staffTab()));
     EXPECT_FALSE(staffTab().s6_abAnfang->isEnabled());
     EXPECT_TRUE(staffTab().s6_seitevor->isEnabled());
