@@ -33,14 +33,12 @@ namespace {
 
 constexpr const char* kName = "retime";
 
-int fail(const std::string& message)
-{
+int fail(const std::string& message) {
     std::fprintf(stderr, "versilla-cli %s: %s\n", kName, message.c_str());
     return 1;
 }
 
-bool parseInt(const std::string& text, int& out, int low, int high)
-{
+bool parseInt(const std::string& text, int& out, int low, int high) {
     const char* end = text.data() + text.size();
     auto [p, ec] = std::from_chars(text.data(), end, out);
     return !text.empty() && ec == std::errc() && p == end && out >= low && out <= high;
@@ -48,8 +46,7 @@ bool parseInt(const std::string& text, int& out, int low, int high)
 
 /// One tap time in ms: digits with an optional fraction, blanks around it;
 /// the nearest whole ms.
-bool parseTap(std::string line, std::int32_t& ms)
-{
+bool parseTap(std::string line, std::int32_t& ms) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
         line.pop_back();
     std::size_t start = line.find_first_not_of(" \t");
@@ -68,8 +65,7 @@ bool parseTap(std::string line, std::int32_t& ms)
     return true;
 }
 
-bool readTaps(const std::string& path, std::vector<std::int32_t>& taps, std::string& error)
-{
+bool readTaps(const std::string& path, std::vector<std::int32_t>& taps, std::string& error) {
     std::string bytes;
     if (song::SongStatus s = song::readFileBytes(path, bytes); !s) {
         error = s.message();
@@ -101,8 +97,7 @@ bool readTaps(const std::string& path, std::vector<std::int32_t>& taps, std::str
     return true;
 }
 
-int retimeCommand(const std::vector<std::string>& args)
-{
+int retimeCommand(const std::vector<std::string>& args) {
     std::string songPath;
     std::string tapsPath;
     std::string out;
@@ -208,7 +203,8 @@ int retimeCommand(const std::vector<std::string>& args)
 
     if (const std::string error = writeLyricsAndSave(ws, kName, out); !error.empty())
         return fail(error);
-    std::printf("{\"rows\":%d,\"retimed\":%d,\"snapped\":%d,\"moved\":%d}\n", rows, run.retimed(), snapped, moved);
+    std::printf("{\"rows\":%d,\"retimed\":%d,\"snapped\":%d,\"moved\":%d}\n", rows, run.retimed(), snapped,
+                moved);
     return 0;
 }
 

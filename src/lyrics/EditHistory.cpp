@@ -23,23 +23,32 @@ void EditHistory::reset(std::vector<Row> rows) {
     m_base = std::move(rows);
 }
 
-void EditHistory::rebase(std::vector<Row> rows) { m_base = std::move(rows); }
+void EditHistory::rebase(std::vector<Row> rows) {
+    m_base = std::move(rows);
+}
 
 bool EditHistory::commit(const std::string& name, std::vector<Row> rows) {
-    if (sameRows(rows, m_base)) return false;
+    if (sameRows(rows, m_base))
+        return false;
     m_undo.push_back(Step{name, std::move(m_base), rows});
-    while (m_undo.size() > m_limit) m_undo.pop_front();
+    while (m_undo.size() > m_limit)
+        m_undo.pop_front();
     m_redo.clear();
     m_base = std::move(rows);
     return true;
 }
 
-std::string EditHistory::undoName() const { return m_undo.empty() ? std::string() : m_undo.back().name; }
+std::string EditHistory::undoName() const {
+    return m_undo.empty() ? std::string() : m_undo.back().name;
+}
 
-std::string EditHistory::redoName() const { return m_redo.empty() ? std::string() : m_redo.back().name; }
+std::string EditHistory::redoName() const {
+    return m_redo.empty() ? std::string() : m_redo.back().name;
+}
 
 std::optional<std::vector<Row>> EditHistory::undo() {
-    if (m_undo.empty()) return std::nullopt;
+    if (m_undo.empty())
+        return std::nullopt;
     Step step = std::move(m_undo.back());
     m_undo.pop_back();
     m_base = step.before;
@@ -48,7 +57,8 @@ std::optional<std::vector<Row>> EditHistory::undo() {
 }
 
 std::optional<std::vector<Row>> EditHistory::redo() {
-    if (m_redo.empty()) return std::nullopt;
+    if (m_redo.empty())
+        return std::nullopt;
     Step step = std::move(m_redo.back());
     m_redo.pop_back();
     m_base = step.after;
@@ -73,7 +83,8 @@ storage::Status restoreRows(AssignmentList& list, const std::vector<Row>& rows) 
             }
         }
     }
-    if (list.rowCount() > 0) list.setCurrentPosition(std::clamp(current, 0, list.rowCount() - 1));
+    if (list.rowCount() > 0)
+        list.setCurrentPosition(std::clamp(current, 0, list.rowCount() - 1));
     marks.bulkUpdate = bulk;
     marks.listChanged = true;
     marks.staffRefresh = true;

@@ -11,13 +11,16 @@ namespace versilla::song {
 
 std::optional<std::size_t> snapNote(const MelodyNoteList& notes, const TempoList& tempo, std::int32_t ms,
                                     std::int32_t toleranceMs, std::int32_t afterTick) {
-    if (toleranceMs < 1) return std::nullopt;
+    if (toleranceMs < 1)
+        return std::nullopt;
     std::optional<std::size_t> best;
     std::int64_t bestDistance = 0;
     for (std::size_t i = 0; i < notes.size(); ++i) {
-        if (notes[i].tick <= afterTick) continue;
+        if (notes[i].tick <= afterTick)
+            continue;
         const std::int64_t distance = std::llabs(std::int64_t{ticksToMs(tempo, notes[i].tick)} - ms);
-        if (distance > toleranceMs) continue;
+        if (distance > toleranceMs)
+            continue;
         if (!best || distance < bestDistance) {
             best = i;
             bestDistance = distance;
@@ -26,8 +29,8 @@ std::optional<std::size_t> snapNote(const MelodyNoteList& notes, const TempoList
     return best;
 }
 
-SnappedTime snapTime(const MelodyNoteList& notes, const TempoList& tempo, std::int32_t ms, std::int32_t toleranceMs,
-                     std::int32_t afterTick) {
+SnappedTime snapTime(const MelodyNoteList& notes, const TempoList& tempo, std::int32_t ms,
+                     std::int32_t toleranceMs, std::int32_t afterTick) {
     SnappedTime out;
     out.note = snapNote(notes, tempo, ms, toleranceMs, afterTick);
     if (out.note) {
@@ -53,7 +56,8 @@ SnappedTime snapTick(const MelodyNoteList& notes, const TempoList& tempo, std::i
 std::vector<int> syllablePositions(const std::vector<lyrics::Row>& rows) {
     std::vector<int> out;
     for (std::size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].text != lyrics::kLineBreakText) out.push_back(static_cast<int>(i));
+        if (rows[i].text != lyrics::kLineBreakText)
+            out.push_back(static_cast<int>(i));
     return out;
 }
 
@@ -148,7 +152,8 @@ RetimeTap RetimeRun::tap(lyrics::AssignmentList& list, const TempoList& tempo, s
     list.endBulk();
     marks.bulkUpdate = bulk;
     const int position = list.positionOfRecNo(syllable.recNo);
-    if (position >= 0) list.setCurrentPosition(position);
+    if (position >= 0)
+        list.setCurrentPosition(position);
     if (refusal) {
         out.kind = RetimeTap::Kind::Refused;
         out.refusal = std::move(refusal);

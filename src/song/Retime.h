@@ -35,7 +35,8 @@ struct SnappedTime {
     std::optional<std::size_t> note; ///< the note it snapped to
 };
 /// `ms` snapped as snapNote() finds (with `toleranceMs` below 1: never).
-SnappedTime snapTime(const MelodyNoteList& notes, const TempoList& tempo, std::int32_t ms, std::int32_t toleranceMs,
+SnappedTime snapTime(const MelodyNoteList& notes, const TempoList& tempo, std::int32_t ms,
+                     std::int32_t toleranceMs,
                      std::int32_t afterTick = std::numeric_limits<std::int32_t>::min());
 /// A tick snapped the same way (a dragged or newly placed syllable).
 SnappedTime snapTick(const MelodyNoteList& notes, const TempoList& tempo, std::int32_t tick,
@@ -48,18 +49,18 @@ std::vector<int> syllablePositions(const std::vector<lyrics::Row>& rows);
 /// What one re-timing tap did.
 struct RetimeTap {
     enum class Kind {
-        Retimed,  ///< the syllable got the tap's time
-        PastEnd,  ///< no syllable row left: the caller appends as a plain tap does
-        Refused,  ///< `refusal` says why; nothing was written
+        Retimed, ///< the syllable got the tap's time
+        PastEnd, ///< no syllable row left: the caller appends as a plain tap does
+        Refused, ///< `refusal` says why; nothing was written
     };
     Kind kind = Kind::Retimed;
     std::optional<Refusal> refusal;
-    int syllable = 0;          ///< 0-based index of the syllable (line breaks not counted)
-    int position = -1;         ///< its list position afterwards
-    std::int32_t ms = 0;       ///< its new time
-    std::int32_t tick = 0;     ///< its new tick
-    bool snapped = false;      ///< the time was moved onto a melody note
-    int moved = 0;             ///< later rows whose time the carried offset changed
+    int syllable = 0;      ///< 0-based index of the syllable (line breaks not counted)
+    int position = -1;     ///< its list position afterwards
+    std::int32_t ms = 0;   ///< its new time
+    std::int32_t tick = 0; ///< its new tick
+    bool snapped = false;  ///< the time was moved onto a melody note
+    int moved = 0;         ///< later rows whose time the carried offset changed
 };
 
 /// A run of re-timing taps over syllables that already have rows. Each tap

@@ -8,14 +8,12 @@ namespace {
 
 class EditHistoryTest : public ListTest {
 protected:
-    void put(std::int32_t ms, const std::string& text)
-    {
+    void put(std::int32_t ms, const std::string& text) {
         ASSERT_FALSE(list.appendRow(makeRow(ms, text)).has_value()) << text;
     }
 };
 
-TEST_F(EditHistoryTest, UndoAndRedoWalkTheStepsAndPutTheRowsBackExactly)
-{
+TEST_F(EditHistoryTest, UndoAndRedoWalkTheStepsAndPutTheRowsBackExactly) {
     EditHistory history;
     put(1000, "a");
     history.reset(list.rows());
@@ -58,8 +56,7 @@ TEST_F(EditHistoryTest, UndoAndRedoWalkTheStepsAndPutTheRowsBackExactly)
     EXPECT_TRUE(sameRows(reread(), afterDrag));
 }
 
-TEST_F(EditHistoryTest, ANewStepDropsTheRedoStepsAndAnUnchangedListAddsNone)
-{
+TEST_F(EditHistoryTest, ANewStepDropsTheRedoStepsAndAnUnchangedListAddsNone) {
     EditHistory history;
     history.reset(list.rows());
     put(1000, "a");
@@ -74,8 +71,7 @@ TEST_F(EditHistoryTest, ANewStepDropsTheRedoStepsAndAnUnchangedListAddsNone)
     EXPECT_EQ(history.undoName(), "two");
 }
 
-TEST_F(EditHistoryTest, RebaseKeepsTheStepsAndResetForgetsThem)
-{
+TEST_F(EditHistoryTest, RebaseKeepsTheStepsAndResetForgetsThem) {
     EditHistory history;
     history.reset(list.rows());
     put(1000, "a");
@@ -94,8 +90,7 @@ TEST_F(EditHistoryTest, RebaseKeepsTheStepsAndResetForgetsThem)
     EXPECT_FALSE(history.canRedo());
 }
 
-TEST_F(EditHistoryTest, AHundredStepsAreKeptAndTheOldestGoFirst)
-{
+TEST_F(EditHistoryTest, AHundredStepsAreKeptAndTheOldestGoFirst) {
     EditHistory history;
     EXPECT_GE(history.limit(), 100u);
     history.reset(list.rows());
@@ -116,8 +111,7 @@ TEST_F(EditHistoryTest, AHundredStepsAreKeptAndTheOldestGoFirst)
     EXPECT_EQ(history.redoName(), label("step", steps - static_cast<int>(history.limit()) + 1));
 }
 
-TEST_F(EditHistoryTest, RestoreKeepsTheOrderOfRowsWithTheSameTime)
-{
+TEST_F(EditHistoryTest, RestoreKeepsTheOrderOfRowsWithTheSameTime) {
     put(1000, "lo");
     put(1000, "\xB6");
     put(900, "Hal\xA4");

@@ -12,14 +12,12 @@ namespace {
 // 480 ticks per quarter at 500000 µs: 480 ticks are 500 ms.
 class RetimeTest : public ListTest {
 protected:
-    void put(const std::vector<std::pair<std::int32_t, std::string>>& rows)
-    {
+    void put(const std::vector<std::pair<std::int32_t, std::string>>& rows) {
         for (const auto& [ms, text] : rows)
             ASSERT_FALSE(list.appendRow(makeRow(ms, text)).has_value()) << text;
     }
     /// (ZEIT, TEXT, GESTICKS) of every row in list order.
-    std::vector<std::tuple<std::int32_t, std::string, std::int32_t>> timed() const
-    {
+    std::vector<std::tuple<std::int32_t, std::string, std::int32_t>> timed() const {
         std::vector<std::tuple<std::int32_t, std::string, std::int32_t>> out;
         for (const Row& r : list.rows())
             out.emplace_back(r.zeit, r.text, r.gesticks);
@@ -29,8 +27,7 @@ protected:
     static song::MelodyNote note(std::int32_t tick) { return song::MelodyNote{tick, 64, 64, false}; }
 };
 
-TEST_F(RetimeTest, EachTapMovesItsSyllableAndCarriesTheOffsetToEveryLaterRow)
-{
+TEST_F(RetimeTest, EachTapMovesItsSyllableAndCarriesTheOffsetToEveryLaterRow) {
     put({{1000, "Hal\xA4"}, {1500, "lo"}, {1500, "\xB6"}, {2000, "Welt"}, {2500, "da"}});
     song::RetimeRun run(0);
     song::RetimeTap tap = run.tap(list, tempo, 1200);
@@ -61,22 +58,20 @@ TEST_F(RetimeTest, EachTapMovesItsSyllableAndCarriesTheOffsetToEveryLaterRow)
     EXPECT_EQ(run.nextSyllable(), 2);
 }
 
-TEST_F(RetimeTest, ARunFromALaterSyllableLeavesTheRowsBeforeItAlone)
-{
+TEST_F(RetimeTest, ARunFromALaterSyllableLeavesTheRowsBeforeItAlone) {
     put({{1000, "a"}, {1500, "b"}, {1500, "\xB6"}, {2000, "c"}, {2500, "d"}});
     song::RetimeRun run(2); // "c": line breaks are not counted
     const song::RetimeTap tap = run.tap(list, tempo, 1800);
     ASSERT_EQ(tap.kind, song::RetimeTap::Kind::Retimed);
-    EXPECT_EQ(timed(), (std::vector<std::tuple<std::int32_t, std::string, std::int32_t>>{
-                           {1000, "a", ticks(1000)},
-                           {1500, "b", ticks(1500)},
-                           {1500, "\xB6", ticks(1500)},
-                           {1800, "c", ticks(1800)},
-                           {2300, "d", ticks(2300)}}));
+    EXPECT_EQ(timed(),
+              (std::vector<std::tuple<std::int32_t, std::string, std::int32_t>>{{1000, "a", ticks(1000)},
+                                                                                {1500, "b", ticks(1500)},
+                                                                                {1500, "\xB6", ticks(1500)},
+                                                                                {1800, "c", ticks(1800)},
+                                                                                {2300, "d", ticks(2300)}}));
 }
 
-TEST_F(RetimeTest, ATapBeforeThePreviousRowIsRefusedAndWritesNothing)
-{
+TEST_F(RetimeTest, ATapBeforeThePreviousRowIsRefusedAndWritesNothing) {
     put({{1000, "a"}, {1500, "b"}, {1500, "\xB6"}, {2000, "c"}});
     song::RetimeRun run(0);
     ASSERT_EQ(run.tap(list, tempo, 1100).kind, song::RetimeTap::Kind::Retimed);
@@ -99,8 +94,7 @@ TEST_F(RetimeTest, ATapBeforeThePreviousRowIsRefusedAndWritesNothing)
     EXPECT_EQ(timed(), now);
 }
 
-TEST_F(RetimeTest, ARowPushedPastTheSongsEndRefusesTheTap)
-{
+TEST_F(RetimeTest, ARowPushedPastTheSongsEndRefusesTheTap) {
     songLength = 3000;
     put({{1000, "a"}, {2800, "b"}});
     song::RetimeRun run(0);
@@ -111,8 +105,7 @@ TEST_F(RetimeTest, ARowPushedPastTheSongsEndRefusesTheTap)
     EXPECT_EQ(timed().front(), std::make_tuple(1000, std::string("a"), ticks(1000)));
 }
 
-TEST_F(RetimeTest, PastTheLastSyllableAndOnAnEmptyListTheCallerAppends)
-{
+TEST_F(RetimeTest, PastTheLastSyllableAndOnAnEmptyListTheCallerAppends) {
     song::RetimeRun empty(0);
     EXPECT_EQ(empty.tap(list, tempo, 500).kind, song::RetimeTap::Kind::PastEnd);
     EXPECT_EQ(list.rowCount(), 0);
@@ -124,8 +117,7 @@ TEST_F(RetimeTest, PastTheLastSyllableAndOnAnEmptyListTheCallerAppends)
     EXPECT_EQ(list.rowCount(), 2);
 }
 
-TEST_F(RetimeTest, ATapSnapsOntoTheNearestNoteWithinTheTolerance)
-{
+TEST_F(RetimeTest, ATapSnapsOntoTheNearestNoteWithinTheTolerance) {
     // Notes at 1000 ms (tick 960), 1500 ms (1440) and 2000 ms (1920).
     const song::MelodyNoteList notes = {note(960), note(1440), note(1920)};
     struct Case {
@@ -157,8 +149,7 @@ TEST_F(RetimeTest, ATapSnapsOntoTheNearestNoteWithinTheTolerance)
     }
 }
 
-TEST_F(RetimeTest, ASnapNeverLandsOnTheNoteOfTheRowBefore)
-{
+TEST_F(RetimeTest, ASnapNeverLandsOnTheNoteOfTheRowBefore) {
     const song::MelodyNoteList notes = {note(960), note(1440)};
     put({{1000, "a"}, {1600, "b"}});
     ASSERT_TRUE(list.setCurrentPosition(0));
@@ -174,8 +165,7 @@ TEST_F(RetimeTest, ASnapNeverLandsOnTheNoteOfTheRowBefore)
     EXPECT_EQ(list.rows()[1].zeit, 1050);
 }
 
-TEST(SnapTick, ADraggedTickLandsOnANoteOnlyWithinTheTolerance)
-{
+TEST(SnapTick, ADraggedTickLandsOnANoteOnlyWithinTheTolerance) {
     song::TempoList asRead{song::makeTempoEntry(500000, 480, 0, 0, 0)};
     const song::TempoList tempo = song::buildTempoList(asRead, 480);
     const song::MelodyNoteList notes = {song::MelodyNote{960, 64, 64, false}};

@@ -47,8 +47,9 @@ protected:
     }
     std::string path(const std::string& name) const { return "'" + (dir / name).string() + "'"; }
     int run(const std::string& command, const std::string& args) {
-        const std::string cmd = std::string("'") + VERSILLA_BIN_DIR + "/versilla-cli' " + command + " " + args +
-                                " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+        const std::string cmd = std::string("'") + VERSILLA_BIN_DIR + "/versilla-cli' " + command + " " +
+                                args + " >'" + (dir / "out").string() + "' 2>'" + (dir / "err").string() +
+                                "'";
         const int status = std::system(cmd.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -69,12 +70,14 @@ protected:
 
 TEST_F(CliRetime, TapsNearTheNotesPutEverySyllableOnItsNoteTick) {
     write("taps", "520\n990\n1480\n");
-    ASSERT_EQ(run("retime", path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --snap 120"),
+    ASSERT_EQ(run("retime",
+                  path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --snap 120"),
               0)
         << read("err");
     EXPECT_EQ(read("out"), "{\"rows\":3,\"retimed\":3,\"snapped\":3,\"moved\":0}\n");
     EXPECT_EQ(rowsOf("new.mid"),
-              "\"rows\":[{\"zeit\":500,\"strzeit\":\"0:00:00.500\",\"text\":\"Hal\xC2\xAC\xC2\xA4\",\"gesticks\":480},"
+              "\"rows\":[{\"zeit\":500,\"strzeit\":\"0:00:00.500\",\"text\":\"Hal\xC2\xAC\xC2\xA4\","
+              "\"gesticks\":480},"
               "{\"zeit\":1000,\"strzeit\":\"0:00:01.000\",\"text\":\"lo\",\"gesticks\":960},"
               "{\"zeit\":1500,\"strzeit\":\"0:00:01.500\",\"text\":\"Welt\",\"gesticks\":1440}]}\n");
 }
@@ -82,8 +85,9 @@ TEST_F(CliRetime, TapsNearTheNotesPutEverySyllableOnItsNoteTick) {
 TEST_F(CliRetime, ARunFromALaterSyllableCarriesItsOffsetToTheRest) {
     // Without snapping: "lo" (syllable 2) from 1208 to 1100 ms, "Welt" 108 ms earlier too.
     write("taps", "1100\n");
-    ASSERT_EQ(run("retime", path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --from 2"),
-              0)
+    ASSERT_EQ(
+        run("retime", path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --from 2"),
+        0)
         << read("err");
     EXPECT_EQ(read("out"), "{\"rows\":3,\"retimed\":1,\"snapped\":0,\"moved\":1}\n");
     const std::string rows = rowsOf("new.mid");
@@ -120,7 +124,8 @@ TEST_F(CliRetime, RefusesWithoutWritingAnything) {
     for (const Case& c : cases) {
         write("taps", c.taps);
         fs::remove(dir / "new.mid");
-        EXPECT_EQ(run("retime", path(c.song) + " --taps " + path("taps") + " -o " + path("new.mid") + " " + c.extra),
+        EXPECT_EQ(run("retime",
+                      path(c.song) + " --taps " + path("taps") + " -o " + path("new.mid") + " " + c.extra),
                   1)
             << c.what;
         EXPECT_FALSE(fs::exists(dir / "new.mid")) << c.what;
@@ -137,17 +142,19 @@ TEST_F(CliRetime, ADamagedSongIsRefusedUnlessSalvaged) {
     write("taps", "600\n");
     EXPECT_EQ(run("retime", path("damaged.mid") + " --taps " + path("taps") + " -o " + path("new.mid")), 1);
     EXPECT_FALSE(fs::exists(dir / "new.mid"));
-    EXPECT_EQ(
-        run("retime", path("damaged.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --salvage"), 0)
+    EXPECT_EQ(run("retime",
+                  path("damaged.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --salvage"),
+              0)
         << read("err");
     EXPECT_TRUE(fs::exists(dir / "new.mid"));
 }
 
 TEST_F(CliRetime, AWrongCommandLineIsAUsageError) {
     write("taps", "600\n");
-    for (const std::string args : {path("song.mid") + " -o " + path("new.mid"),
-                                   path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --from 0",
-                                   path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --snap x"})
+    for (const std::string args :
+         {path("song.mid") + " -o " + path("new.mid"),
+          path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --from 0",
+          path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --snap x"})
         EXPECT_EQ(run("retime", args), 2) << args;
 }
 

@@ -37,32 +37,38 @@ TEST_F(ListUndoTest, EveryKindOfEditIsOneStepThatUndoAndRedoWalk) {
         QString step; ///< the end of the menu item's text
     };
     const std::vector<Case> cases = {
-        {"a row edited in the grid", [](testsupport::ScriptedPrompter&, FakeDialogs&, TForm1& w) { editRow(w, 3, "anders"); },
+        {"a row edited in the grid",
+         [](testsupport::ScriptedPrompter&, FakeDialogs&, TForm1& w) { editRow(w, 3, "anders"); },
          QStringLiteral("Zeile bearbeiten")},
-        {"the word deleted", [](testsupport::ScriptedPrompter& prompter, FakeDialogs& dialogs, TForm1& w) {
+        {"the word deleted",
+         [](testsupport::ScriptedPrompter& prompter, FakeDialogs&, TForm1& w) {
              ASSERT_TRUE(w.workspace().list().setCurrentPosition(5));
              prompter.expect(MessageId{1, 26}, Answer::Yes);
              w.TabSheet2->s2_loeschen->click();
          },
          QStringLiteral("Wort löschen")},
-        {"beat synchronisation", [](testsupport::ScriptedPrompter& prompter, FakeDialogs& dialogs, TForm1& w) {
+        {"beat synchronisation",
+         [](testsupport::ScriptedPrompter&, FakeDialogs& dialogs, TForm1& w) {
              dialogs.quantisation = 1;
              w.TabSheet5->s5_synchro->click();
          },
          QString()},
-        {"the list emptied", [](testsupport::ScriptedPrompter& prompter, FakeDialogs& dialogs, TForm1& w) {
+        {"the list emptied",
+         [](testsupport::ScriptedPrompter& prompter, FakeDialogs&, TForm1& w) {
              prompter.expect(MessageId{1, 37}, Answer::Yes);
              w.TabSheet5->s5_loeschen->click();
          },
          QStringLiteral("Zuordnungsliste leeren")},
-        {"search and replace", [](testsupport::ScriptedPrompter& prompter, FakeDialogs& dialogs, TForm1& w) {
+        {"search and replace",
+         [](testsupport::ScriptedPrompter& prompter, FakeDialogs& dialogs, TForm1& w) {
              ASSERT_TRUE(w.workspace().list().setCurrentPosition(0));
              dialogs.replacePresses = {{"Xa", 2}};
              prompter.expect({23, 2});
              w.TabSheet2->s2_ersetzen->click();
          },
          QString()},
-        {"back to the state last written", [](testsupport::ScriptedPrompter& prompter, FakeDialogs& dialogs, TForm1& w) {
+        {"back to the state last written",
+         [](testsupport::ScriptedPrompter& prompter, FakeDialogs&, TForm1& w) {
              editRow(w, 0, "vorher");
              QApplication::processEvents();
              prompter.expect(MessageId{1, 49}, Answer::Yes);
@@ -81,8 +87,10 @@ TEST_F(ListUndoTest, EveryKindOfEditIsOneStepThatUndoAndRedoWalk) {
         QAction* redo = window->MainMenu1->Wiederholen1;
         ASSERT_TRUE(undo->isEnabled());
         EXPECT_FALSE(redo->isEnabled());
-        if (!c.step.isEmpty())
-            EXPECT_TRUE(undoText(*window).endsWith(QStringLiteral(": ") + c.step)) << undoText(*window).toStdString();
+        if (!c.step.isEmpty()) {
+            EXPECT_TRUE(undoText(*window).endsWith(QStringLiteral(": ") + c.step))
+                << undoText(*window).toStdString();
+        }
         const std::vector<lyrics::Row> before = [&] {
             // What the list held before the step: undo, look, redo later.
             undo->trigger();
@@ -90,7 +98,9 @@ TEST_F(ListUndoTest, EveryKindOfEditIsOneStepThatUndoAndRedoWalk) {
         }();
         EXPECT_FALSE(lyrics::sameRows(before, after));
         EXPECT_TRUE(redo->isEnabled());
-        if (!c.step.isEmpty()) EXPECT_TRUE(redo->text().endsWith(QStringLiteral(": ") + c.step));
+        if (!c.step.isEmpty()) {
+            EXPECT_TRUE(redo->text().endsWith(QStringLiteral(": ") + c.step));
+        }
         redo->trigger();
         EXPECT_TRUE(lyrics::sameRows(rowsOf(*window), after));
         undo->trigger();

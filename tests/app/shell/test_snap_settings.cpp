@@ -16,7 +16,8 @@ namespace {
 
 TEST_F(ShellTest, AnOlderSettingsTableSnapsAt120MsAndKeepsWhatIsChosen) {
     storage::Schema old = storage::schemas::settings();
-    std::erase_if(old.fields, [](const storage::FieldDef& f) { return f.name == "EINRASTEN" || f.name == "EINRASTMS"; });
+    std::erase_if(old.fields,
+                  [](const storage::FieldDef& f) { return f.name == "EINRASTEN" || f.name == "EINRASTMS"; });
     ASSERT_EQ(old.fields.size() + 2, storage::schemas::settings().fields.size());
     ASSERT_TRUE(storage::createTable(folder(), storage::kSettingsAlias, old).ok());
     {
