@@ -440,6 +440,8 @@ void PlaybackControl::startRetime(int tab, int wordRow) {
     const std::vector<int> syllables = song::syllablePositions(rows);
     if (syllables.empty()) return;
     lyrics::AssignmentTextState& state = m_window.TabSheet5->textState();
+    // Elsewhere the run follows the assignment text: without one, taps go on as before.
+    if (!(tab == kWordTab && wordRow >= 0) && state.text().empty()) return;
     int index = 0;
     if (tab == kWordTab && wordRow >= 0) {
         index = static_cast<int>(std::lower_bound(syllables.begin(), syllables.end(), wordRow) - syllables.begin());

@@ -151,7 +151,7 @@ TEST_F(CliRetime, ADamagedSongIsRefusedUnlessSalvaged) {
 
 TEST_F(CliRetime, AWrongCommandLineIsAUsageError) {
     write("taps", "600\n");
-    for (const std::string args :
+    for (const std::string& args :
          {path("song.mid") + " -o " + path("new.mid"),
           path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --from 0",
           path("song.mid") + " --taps " + path("taps") + " -o " + path("new.mid") + " --snap x"})

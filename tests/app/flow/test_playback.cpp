@@ -490,6 +490,18 @@ TEST_F(RetimeTest, ATapNearAMelodyNoteLandsOnItsTick) {
     EXPECT_EQ(list.row(1).zeit, noteMs + 250);
 }
 
+TEST_F(TapTest, WithoutAnAssignmentTextATapOnTheKaraokeTabMovesNoRow) {
+    auto window = playWindow(); // the song's own rows; tab 4 never shown
+    const std::vector<std::pair<int, std::string>> before = rows(*window);
+    ASSERT_FALSE(before.empty());
+    click(window->Panel2->s1_abspielen);
+    run(*window, 800);
+    tap(*window);
+    window->playback().s1_stoppClick();
+    EXPECT_FALSE(window->playback().retimeRun().has_value());
+    EXPECT_EQ(rows(*window), before);
+}
+
 TEST_F(FlowTest, MelodyChannelAndEqualTimeReachTheWorkspaceAtOnce) {
     auto window = openedWindow();
     dialogs.melodyChannel = 2;
