@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextCursor>
+#include <QCheckBox>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -52,7 +53,10 @@ AssignmentTab::AssignmentTab(QWidget* parent) : QWidget(parent) {
     Panel8 = placed<QFrame>(this, "Panel8", 4, 308, 410, 58);
     Panel8->setAutoFillBackground(true);
     s5_eintragen =
-        placeButton(Panel8, "s5_eintragen", QStringLiteral("Wort/Silbe manuell &zuordnen"), 0, 6, 410, 46);
+        placeButton(Panel8, "s5_eintragen", QStringLiteral("Wort/Silbe manuell &zuordnen"), 0, 4, 410, 32);
+    s5_einrasten = placed<QCheckBox>(Panel8, "s5_einrasten", 6, 38, 398, 18);
+    s5_einrasten->setText(QStringLiteral("An Melodienoten einrasten"));
+    s5_einrasten->setChecked(true);
 
     Panel6 = placePanel(this, "Panel6", 418, 4, 332, 246);
     s5_grid = placed<QTableView>(Panel6, "s5_grid", 5, 5, 322, 180);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -67,6 +68,7 @@ public:
     QLabel* s5_silben;
     QFrame* Panel8;
     QPushButton* s5_eintragen;
+    QCheckBox* s5_einrasten; ///< taps snap to melody notes (kept as "EINRASTEN")
     QFrame* Panel6;
     QTableView* s5_grid;
     QStandardItemModel* gridModel;

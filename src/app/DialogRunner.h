@@ -161,6 +161,9 @@ public:
         std::atomic<bool> cancel{false};
         work([](double) {}, cancel);
     }
+    /// The snapping tolerance in ms ("EINRASTMS", 1 to 2000) with `current`
+    /// preset: the chosen value.
+    virtual std::optional<int> chooseSnapTolerance(QWidget* /*parent*/, int /*current*/) { return std::nullopt; }
 };
 
 } // namespace versilla::app

@@ -52,6 +52,15 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
     SpracheEinstellen1 = addItem(bearbeiten, "SpracheEinstellen1", QStringLiteral("&Sprache einstellen"));
     addSeparatorItem(bearbeiten, "N6");
     LiedtextSchreiben1 = addItem(bearbeiten, "LiedtextSchreiben1", QStringLiteral("&Liedtext schreiben als …"));
+    addSeparatorItem(bearbeiten, "N7");
+    // Undo and redo of the edits of the assignment list; their texts name the step.
+    Rueckgaengig1 = addItem(bearbeiten, "Rueckgaengig1", QStringLiteral("&Rückgängig"), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    Wiederholen1 = addItem(bearbeiten, "Wiederholen1", QStringLiteral("&Wiederholen"));
+    Wiederholen1->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    Rueckgaengig1->setEnabled(false);
+    Wiederholen1->setEnabled(false);
+    addSeparatorItem(bearbeiten, "N8");
+    Einrasttoleranz1 = addItem(bearbeiten, "Einrasttoleranz1", QStringLiteral("&Einrasttoleranz für Melodienoten …"));
 
     QMenu* info = addMenu(QStringLiteral("&Info"));
     info->setObjectName(QStringLiteral("Info1"));

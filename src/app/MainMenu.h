@@ -35,6 +35,9 @@ public:
     QAction* GleicheZeit1;
     QAction* SpracheEinstellen1;
     QAction* LiedtextSchreiben1;
+    QAction* Rueckgaengig1;    ///< undo of the last edit of the assignment list
+    QAction* Wiederholen1;     ///< redo
+    QAction* Einrasttoleranz1; ///< the snapping tolerance in ms
     QAction* Hilfe1;
     QAction* UeberVersilla1;
 

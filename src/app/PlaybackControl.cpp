@@ -3,6 +3,7 @@
 #include "app/AssignmentTab.h"
 #include "app/DialogRunner.h"
 #include "app/KaraokeTab.h"
+#include "app/ListUndo.h"
 #include "app/PlayerPanel.h"
 #include "app/SongFactsPanel.h"
 #include "app/StaffTab.h"
@@ -16,6 +17,7 @@
 #include "core/Prompter.h"
 #include "core/TimeText.h"
 #include "lyrics/AssignmentText.h"
+#include "lyrics/Marks.h"
 #include "player/TMidiOutput.h"
 #include "song/AutoAssign.h"
 
@@ -33,6 +35,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace versilla::app {
 
@@ -136,6 +139,8 @@ void PlaybackControl::s1_abspielenClick() {
     }
     m_latestTime.store(0);
     m_window.TabSheet2->setMultiSelect(false);
+    // The word table's current row names where re-timing starts on tab 2.
+    const int wordRow = tab == kWordTab ? workspace.list().currentPosition() : -1;
     workspace.list().first();
     m_hook.setSoundOn(false);
     m_hook.setBpmOffset(workspace.facts().bpmOffset);
@@ -187,6 +192,7 @@ void PlaybackControl::s1_abspielenClick() {
         staff.s6_taktzeiger->show();
     }
     if (tab == kAssignTab) manualStartSteps();
+    startRetime(tab, wordRow);
     m_window.TabSheet2->s2_zielzeit->clear();
     m_window.Panel2->s1_stopp->setEnabled(m_window.m_karaoke.list().empty() || tab == kAssignTab);
 }
@@ -217,6 +223,10 @@ void PlaybackControl::s1_stoppClick() {
     m_window.TabSheet2->s2_zielzeit->setText(QString::number(now));
     m_appendAllowed = false;
     if (tab == kAssignTab) m_window.TabSheet5->s5_abbrechen->setEnabled(true);
+    // The taps of this play are one step.
+    m_window.listUndo().endRun(m_window.stepName(m_runRetimed ? 10 : 11));
+    m_runRetimed = false;
+    m_window.updateUndoItems();
 }
 
 void PlaybackControl::s1_weiterClick() {
@@ -423,7 +433,77 @@ void PlaybackControl::showSyllable(int start, int length) {
     }
 }
 
+void PlaybackControl::startRetime(int tab, int wordRow) {
+    endRetime();
+    m_runRetimed = false;
+    const std::vector<lyrics::Row> rows = m_window.m_workspace->list().rows();
+    const std::vector<int> syllables = song::syllablePositions(rows);
+    if (syllables.empty()) return;
+    lyrics::AssignmentTextState& state = m_window.TabSheet5->textState();
+    // Elsewhere the run follows the assignment text: without one, taps go on as before.
+    if (!(tab == kWordTab && wordRow >= 0) && state.text().empty()) return;
+    int index = 0;
+    if (tab == kWordTab && wordRow >= 0) {
+        index = static_cast<int>(std::lower_bound(syllables.begin(), syllables.end(), wordRow) - syllables.begin());
+        // The assignment text follows, so taps past the last row append the right syllable.
+        if (!state.text().empty()) state.setNextPosition(lyrics::positionOfSyllable(state.text(), index));
+    } else {
+        index = lyrics::syllableIndexAt(state.text(), lyrics::leadingSkip(state.text(), state.nextPosition()));
+    }
+    if (index >= static_cast<int>(syllables.size())) return; // taps append
+    m_retime.emplace(index);
+    std::string syllable = rows[static_cast<std::size_t>(syllables[static_cast<std::size_t>(index)])].text;
+    if (!syllable.empty() && syllable.back() == lyrics::kNoSpace) syllable.pop_back();
+    QLabel* indicator = m_window.Panel2->s1_anzeigetext;
+    m_indicatorText = indicator->text();
+    QString text = m_window.localizer().message(21, 2).text;
+    if (text.isEmpty()) text = QStringLiteral("%1");
+    indicator->setText(text.arg(toQString(syllable)));
+}
+
+void PlaybackControl::endRetime() {
+    if (!m_retime) return;
+    m_retime.reset();
+    if (!m_indicatorText.isNull()) m_window.Panel2->s1_anzeigetext->setText(m_indicatorText);
+    m_indicatorText = QString();
+}
+
+bool PlaybackControl::retimeTap(std::int32_t playMs) {
+    AssignmentTab& assign = *m_window.TabSheet5;
+    lyrics::AssignmentTextState& state = assign.textState();
+    const std::string& text = state.text();
+    song::Workspace& workspace = *m_window.m_workspace;
+    const WorkspaceState& settings = m_window.m_state;
+    const song::RetimeTap tap = m_retime->tap(workspace.list(), workspace.tempoList(), playMs,
+                                              settings.snap ? &workspace.melodyNotes() : nullptr,
+                                              settings.snapToleranceMs);
+    switch (tap.kind) {
+    case song::RetimeTap::Kind::Retimed: {
+        // s5_text shows the syllable just timed; line breaks alone are passed over.
+        int position = state.nextPosition();
+        if (!assign.s5_text->textCursor().hasSelection()) position = lyrics::leadingSkip(text, position);
+        lyrics::SyllableStep step = lyrics::syllableStep(text, position);
+        while (!step.text.empty() && !lyrics::writesSyllableRow(step) && step.nextPosition > position) {
+            position = step.nextPosition;
+            step = lyrics::syllableStep(text, position);
+        }
+        state.setNextPosition(step.nextPosition);
+        if (!step.text.empty()) showSyllable(step.selStart, step.selLength);
+        m_runRetimed = true;
+        return true;
+    }
+    case song::RetimeTap::Kind::Refused:
+        if (tap.refusal) showRefusal(m_window.prompter(), *tap.refusal);
+        return true;
+    case song::RetimeTap::Kind::PastEnd:
+        endRetime();
+        return false;
+    }
+    return false;
+}
+
 void PlaybackControl::assignmentTap(std::int32_t playMs) {
+    if (m_retime && retimeTap(playMs)) return;
     AssignmentTab& assign = *m_window.TabSheet5;
     lyrics::AssignmentTextState& state = assign.textState();
     const std::string& text = state.text();
@@ -434,7 +514,27 @@ void PlaybackControl::assignmentTap(std::int32_t playMs) {
     state.setNextPosition(step.nextPosition);
     showSyllable(step.selStart, step.selLength);
     lyrics::AssignmentList& list = m_window.m_workspace->list();
-    const std::optional<Refusal> refusal = song::writeSyllableRows(list, step, playMs, std::nullopt, 0);
+    song::Workspace& workspace = *m_window.m_workspace;
+    std::optional<Refusal> refusal;
+    // A tap near a melody note lands on its tick (after the last row, so rows keep their order).
+    std::optional<song::SnappedTime> snapped;
+    if (m_window.m_state.snap && lyrics::writesAnyRow(step)) {
+        const int last = list.rowCount() - 1;
+        const std::int32_t after = last >= 0 ? list.row(last).gesticks : std::numeric_limits<std::int32_t>::min();
+        song::SnappedTime landed = song::snapTime(workspace.melodyNotes(), workspace.tempoList(), playMs,
+                                                  m_window.m_state.snapToleranceMs, after);
+        if (landed.note) snapped = landed;
+    }
+    if (snapped) {
+        // The tick stays the note's own: stored as the system's write.
+        lyrics::ListMarks& marks = list.marks();
+        const bool bulk = marks.bulkUpdate;
+        marks.bulkUpdate = true;
+        refusal = song::writeSyllableRows(list, step, snapped->ms, snapped->tick, 0);
+        marks.bulkUpdate = bulk;
+    } else {
+        refusal = song::writeSyllableRows(list, step, playMs, std::nullopt, 0);
+    }
     if (refusal) {
         showRefusal(m_window.prompter(), *refusal);
         askUntilYes(120);
@@ -454,6 +554,7 @@ bool PlaybackControl::manualKey(QKeyEvent* key) {
 }
 
 void PlaybackControl::s5_abbrechenClick() {
+    endRetime();
     m_window.TabSheet5->s5_abbrechen->setEnabled(false);
     m_window.Panel2->s1_anzeigetext->hide();
     m_window.m_workspace->list().marks().manualAssignmentShown = false;

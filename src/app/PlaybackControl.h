@@ -5,8 +5,13 @@
 #include <QObject>
 #include <QTimer>
 
+#include "song/Retime.h"
+
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 class QKeyEvent;
 
@@ -44,8 +49,14 @@ public:
     void s1_weiterClick();
 
     /// One assignment tap (`s5_eintragen`, or Space/Enter while the manual
-    /// assignment mode is on), at the play time `playMs`.
+    /// assignment mode is on), at the play time `playMs`. While a re-timing
+    /// run is on, the tap gives the next syllable that has a row its time
+    /// (and moves every later row by the same offset) instead of appending;
+    /// past the last row it appends as before. With `s5_einrasten` ticked the
+    /// time snaps to a melody note within the tolerance.
     void assignmentTap(std::int32_t playMs);
+    /// The re-timing run of the taps; none while taps append.
+    const std::optional<song::RetimeRun>& retimeRun() const { return m_retime; }
     /// `s5_abbrechen`: ends a stopped manual assignment.
     void s5_abbrechenClick();
     /// `s5_loeschen`: empties the assignment list after message 1/37.
@@ -105,6 +116,12 @@ private:
     void endAtSongEnd();
     void stopAfterFailure();
     void manualStartSteps();
+    /// Play starts on tab `tab`: when the syllable the taps start at already
+    /// has a row (the current row `wordRow` of the word table on tab 2, else
+    /// the next syllable of the assignment text), a re-timing run starts there.
+    void startRetime(int tab, int wordRow);
+    void endRetime();
+    bool retimeTap(std::int32_t playMs);
     void showSyllable(int start, int length);
     void askUntilYes(int number);
     player::PlayPage activePage() const;
@@ -117,6 +134,10 @@ private:
     bool m_drawingSuspended = false;
     bool m_appendAllowed = false;
     bool m_scrollToggle = true;
+    std::optional<song::RetimeRun> m_retime;
+    bool m_runRetimed = false;   ///< a tap of this play re-timed a syllable
+    QString m_indicatorText;     ///< the indicator's own text while re-timing shows
+
     QTimer m_frameTimer;
     QElapsedTimer m_sinceUpdate;
     // Coalesced hand-overs from the hook: the latest value, and whether a call

@@ -27,6 +27,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
@@ -220,6 +221,14 @@ void QtDialogRunner::runWithProgress(QWidget* parent, const QString& title, cons
     poll.start();
     loop.exec();
     worker.join();
+}
+
+std::optional<int> QtDialogRunner::chooseSnapTolerance(QWidget* parent, int current) {
+    const Localizer::Message text = m_localizer.message(21, 5);
+    bool ok = false;
+    const int value = QInputDialog::getInt(parent, text.caption, text.text, current, 1, 2000, 10, &ok);
+    if (!ok) return std::nullopt;
+    return value;
 }
 
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,

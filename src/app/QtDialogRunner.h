@@ -54,6 +54,7 @@ public:
                                                            bool lrcPossible) override;
     void runWithProgress(QWidget* parent, const QString& title, const QString& label,
                          const ProgressWork& work) override;
+    std::optional<int> chooseSnapTolerance(QWidget* parent, int current) override;
 
 private:
     const Localizer& m_localizer;

@@ -8,10 +8,14 @@
 #include "song/TempoList.h"
 #include "song/Workspace.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace versilla::app {
 
@@ -39,11 +43,42 @@ StaffPanel::StaffPanel(QWidget* parent) : QFrame(parent) {
     setAutoFillBackground(true);
 }
 
+namespace {
+
+// A treble clef drawn as a path around its G line (the second line from the
+// bottom, y = gy), centred on x = cx; the staff spaces are 8 pixels.
+void drawTrebleClef(QPainter& painter, double cx, double gy) {
+    QPainterPath clef;
+    clef.moveTo(cx + 1, gy + 1);
+    clef.cubicTo(cx - 4, gy + 1, cx - 4, gy - 6, cx + 1, gy - 7);
+    clef.cubicTo(cx + 7, gy - 8, cx + 10, gy - 1, cx + 9, gy + 3);
+    clef.cubicTo(cx + 8, gy + 9, cx - 1, gy + 12, cx - 6, gy + 8);
+    clef.cubicTo(cx - 12, gy + 3, cx - 10, gy - 8, cx - 3, gy - 14);
+    clef.cubicTo(cx + 4, gy - 20, cx + 8, gy - 28, cx + 5, gy - 35);
+    clef.cubicTo(cx + 3, gy - 40, cx - 3, gy - 37, cx - 3, gy - 30);
+    clef.cubicTo(cx - 3, gy - 22, cx + 1, gy - 5, cx + 3, gy + 18);
+    clef.cubicTo(cx + 4, gy + 25, cx - 4, gy + 27, cx - 6, gy + 22);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1.7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(clef);
+    painter.setBrush(Qt::black);
+    painter.drawEllipse(QPointF(cx - 4.5, gy + 21.5), 2.3, 2.3);
+    painter.restore();
+}
+
+} // namespace
+
 void StaffPanel::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     QPainter painter(this);
     for (int system = 0; system < 2; ++system) {
         const int dy = system * 160;
+        // The clef stands on the staff lines before the first bar line.
+        painter.setPen(QPen(Qt::black, 1));
+        for (int y : {45, 53, 61, 69, 77}) painter.drawLine(kClefLeft, y + dy, 60, y + dy);
+        drawTrebleClef(painter, kClefLeft + 15, 69 + dy);
         painter.setPen(QPen(QColor(192, 192, 192), 1));
         for (int y : {13, 21, 29, 37, 85, 93, 101, 109}) painter.drawLine(60, y + dy, 700, y + dy);
         painter.drawLine(60, 13 + dy, 60, 140 + dy);
@@ -105,6 +140,10 @@ StaffTab::StaffTab(QWidget* parent) : QWidget(parent) {
                                              "Stelle über Linie: Wort neu"),
                               8, 335, 738, 30);
     s6_hilfetext->setWordWrap(true);
+    // Between the two systems, clear of the syllables and the staff lines.
+    s6_einrasten = placed<QCheckBox>(s6_panel, "s6_einrasten", 500, 146, 200, 20);
+    s6_einrasten->setText(QStringLiteral("An Melodienoten einrasten"));
+    s6_einrasten->setChecked(true);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -158,6 +197,7 @@ void StaffTab::createSlots() {
 }
 
 void StaffTab::freeSlots() {
+    m_highlightedNote = 0;
     for (std::size_t i = 0; i < 64; ++i) {
         delete m_lyrics[i];
         delete m_notes[i];
@@ -217,6 +257,7 @@ void StaffTab::place(const staff::PageLayout& layout) {
         w->hide();
         w->move(0, 0);
     };
+    highlightNote(std::nullopt); // the page is placed anew
     const auto hideRange = [&](auto& controls, std::size_t from, int upTo) {
         for (std::size_t i = from; i < static_cast<std::size_t>(std::min(upTo, staff::kSlotsPerKind)); ++i)
             hide(controls[i]);
@@ -237,6 +278,13 @@ void StaffTab::place(const staff::PageLayout& layout) {
             label->adjustSize();
             label->move(slot.left, slot.top);
             label->show();
+        }
+        // A line break stands right after its syllable's label, not on top of it.
+        for (const staff::LyricSlot& slot : layout.lyrics) {
+            if (slot.follows < 1) continue;
+            const QLabel* syllable = m_lyrics[static_cast<std::size_t>(slot.follows - 1)];
+            QLabel* label = m_lyrics[static_cast<std::size_t>(slot.slot - 1)];
+            label->move(std::max(slot.left, syllable->x() + syllable->width()), slot.top);
         }
         for (const staff::ShapeSlot& slot : layout.notes) {
             NoteShape* note = m_notes[static_cast<std::size_t>(slot.slot - 1)];

@@ -6,7 +6,10 @@
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -39,6 +42,9 @@ private:
 class StaffPanel : public QFrame {
     Q_OBJECT
 public:
+    /// Where the staff lines start, left of the first bar line, for the clef.
+    static constexpr int kClefLeft = 30;
+
     explicit StaffPanel(QWidget* parent);
 
 protected:
@@ -100,6 +106,8 @@ public:
 
     QLabel* lyricLabel(int slot) const { return m_lyrics[static_cast<std::size_t>(slot - 1)]; }
     QWidget* noteShape(int slot) const;
+    /// The note slot marked as the target of the drag under way (0: none).
+    int highlightedNote() const { return m_highlightedNote; }
     QLabel* sharpLabel(int slot) const { return m_sharps[static_cast<std::size_t>(slot - 1)]; }
 
     StaffPanel* s6_panel;
@@ -115,6 +123,8 @@ public:
     QPushButton* s6_zumEnde;
     QPushButton* s6_auto;
     QLabel* s6_hilfetext;
+    /// Dragged and new syllables snap to melody notes (kept as "EINRASTEN", like `s5_einrasten`).
+    QCheckBox* s6_einrasten;
     /// The paging auto-repeat: 500 ms to the first repeat, then every 100 ms.
     QTimer* Timer1;
 
@@ -138,15 +148,23 @@ private:
     // Mouse editing (StaffTabEditing.cpp).
     bool lyricMouse(QLabel* label, QEvent* event);
     bool panelMouse(QEvent* event);
-    void dropLabel(QLabel* label);
+    void dropLabel(QLabel* label, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void editSyllable(QLabel* label);
-    void newSyllable(int x, int y);
+    void newSyllable(int x, int y, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    /// Whether a drag or a new syllable with `modifiers` snaps (the check box
+    /// ticked and Shift not held).
+    bool snapping(Qt::KeyboardModifiers modifiers) const;
+    /// The melody note a syllable at `tick` would snap to; none when it does not snap.
+    std::optional<std::size_t> snapTarget(std::int32_t tick, Qt::KeyboardModifiers modifiers) const;
+    /// Marks the note slot showing melody note `note` (none: no mark).
+    void highlightNote(std::optional<std::size_t> note);
     void takeAsStartTime(QLabel* label);
 
     song::Workspace* m_workspace = nullptr;
     staff::ViewState m_view;
     staff::PageLayout m_layout;
     int m_stepCommand = 0;
+    int m_highlightedNote = 0; ///< note slot marked as the drag's target (0: none)
     bool m_repeated = false;
 
     struct Drag {

@@ -7,14 +7,17 @@
 #include "app/DialogRunner.h"
 #include "app/PlayerPanel.h"
 #include "app/TForm1.h"
+#include "app/ListUndo.h"
 #include "app/TForm5.h"
 #include "core/Prompter.h"
 #include "core/TimeText.h"
+#include "song/Retime.h"
 #include "song/Workspace.h"
 #include "staff/Reassign.h"
 #include "staff/StaffEditor.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -27,6 +30,37 @@ bool StaffTab::eventFilter(QObject* watched, QEvent* event) {
     if (auto* label = qobject_cast<QLabel*>(watched); label && slotOf(label) > 0)
         return lyricMouse(label, event) || QWidget::eventFilter(watched, event);
     return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// Shift held while dragging or placing never snaps; no other modifier is taken.
+bool onlyShiftOrNone(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier;
+}
+
+} // namespace
+
+bool StaffTab::snapping(Qt::KeyboardModifiers modifiers) const {
+    const TForm1* form = host();
+    return form && const_cast<TForm1*>(form)->state().snap && !(modifiers & Qt::ShiftModifier);
+}
+
+std::optional<std::size_t> StaffTab::snapTarget(std::int32_t tick, Qt::KeyboardModifiers modifiers) const {
+    if (!m_workspace || !snapping(modifiers)) return std::nullopt;
+    const int tolerance = const_cast<TForm1*>(host())->state().snapToleranceMs;
+    return song::snapTick(m_workspace->melodyNotes(), m_workspace->tempoList(), tick, tolerance).note;
+}
+
+void StaffTab::highlightNote(std::optional<std::size_t> note) {
+    int slot = 0;
+    if (note)
+        for (const staff::ShapeSlot& shape : m_layout.notes)
+            if (shape.note == static_cast<int>(*note)) slot = shape.slot;
+    if (slot == m_highlightedNote) return;
+    if (m_highlightedNote > 0) m_notes[static_cast<std::size_t>(m_highlightedNote - 1)]->setFill(Qt::blue);
+    m_highlightedNote = slot;
+    if (slot > 0) m_notes[static_cast<std::size_t>(slot - 1)]->setFill(QColor(255, 128, 0));
 }
 
 bool StaffTab::lyricMouse(QLabel* label, QEvent* event) {
@@ -45,7 +79,7 @@ bool StaffTab::lyricMouse(QLabel* label, QEvent* event) {
     switch (type) {
     case QEvent::MouseButtonPress:
         if (mouse->button() == Qt::LeftButton && mouse->buttons() == Qt::LeftButton &&
-            mouse->modifiers() == Qt::NoModifier) {
+            onlyShiftOrNone(mouse->modifiers())) {
             const auto& snapshot = m_workspace->rowSnapshot();
             if (row < 0 || row >= static_cast<int>(snapshot.size())) return true;
             m_drag.active = true;
@@ -63,14 +97,19 @@ bool StaffTab::lyricMouse(QLabel* label, QEvent* event) {
         return true;
     case QEvent::MouseMove:
         if (m_drag.active && m_drag.label == label && mouse->buttons() == Qt::LeftButton &&
-            mouse->modifiers() == Qt::NoModifier) {
+            onlyShiftOrNone(mouse->modifiers())) {
             const staff::LabelPosition next =
                 staff::dragMove(m_drag.start, staff::LabelPosition{label->x(), label->y()}, at.x(), at.y());
             label->move(next.left, next.top);
+            // The note the syllable would land on shows while dragging.
+            const std::int32_t tick =
+                staff::dropTick(m_drag.start, next, m_workspace->facts().ticksPerEighth);
+            highlightNote(snapTarget(tick, mouse->modifiers()));
         }
         return true;
     case QEvent::MouseButtonRelease:
-        if (m_drag.active && m_drag.label == label && mouse->button() == Qt::LeftButton) dropLabel(label);
+        if (m_drag.active && m_drag.label == label && mouse->button() == Qt::LeftButton)
+            dropLabel(label, mouse->modifiers());
         return true;
     case QEvent::MouseButtonDblClick:
         if (mouse->button() == Qt::LeftButton) takeAsStartTime(label);
@@ -80,13 +119,19 @@ bool StaffTab::lyricMouse(QLabel* label, QEvent* event) {
     }
 }
 
-void StaffTab::dropLabel(QLabel* label) {
+void StaffTab::dropLabel(QLabel* label, Qt::KeyboardModifiers modifiers) {
     const Drag drag = m_drag;
     m_drag = Drag{};
+    highlightNote(std::nullopt);
     label->unsetCursor();
     label->setToolTip(drag.hint);
     const int perEighth = m_workspace->facts().ticksPerEighth;
-    const std::int32_t tick = staff::dropTick(drag.start, staff::LabelPosition{label->x(), label->y()}, perEighth);
+    std::int32_t tick = staff::dropTick(drag.start, staff::LabelPosition{label->x(), label->y()}, perEighth);
+    // A syllable dropped near a note lands on it; one that did not move stays.
+    if (tick != drag.start.gesticks)
+        if (const auto note = snapTarget(tick, modifiers)) tick = m_workspace->melodyNotes()[*note].tick;
+    std::optional<ListUndo::Step> step;
+    if (TForm1* form = host()) step.emplace(form->listUndo(), form->stepName(12));
     const staff::DropResult result = staff::moveSyllable(*m_workspace, drag.row, tick);
     if (result.refusal) {
         if (TForm1* form = host()) showRefusal(form->prompter(), *result.refusal);
@@ -120,6 +165,7 @@ void StaffTab::editSyllable(QLabel* label) {
     const std::optional<staff::WordEntry> chosen =
         form->dialogs().editWord(form, form->prompter(), staff::WordMode::Edit, initial);
     if (!chosen) return;
+    ListUndo::Step step(form->listUndo(), form->stepName(staff::trimmed(chosen->word).empty() ? 18 : 13));
     const staff::EditResult result = staff::editSyllable(*m_workspace, row, *chosen);
     if (result.refusal) showRefusal(form->prompter(), *result.refusal);
     if (result.deleted) {
@@ -133,15 +179,15 @@ bool StaffTab::panelMouse(QEvent* event) {
     if (event->type() != QEvent::MouseButtonPress) return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::RightButton || mouse->buttons() != Qt::RightButton ||
-        mouse->modifiers() != Qt::NoModifier)
+        !onlyShiftOrNone(mouse->modifiers()))
         return false;
     if (!m_workspace || playing()) return true;
     const QPoint at = mouse->position().toPoint();
-    newSyllable(at.x(), at.y());
+    newSyllable(at.x(), at.y(), mouse->modifiers());
     return true;
 }
 
-void StaffTab::newSyllable(int x, int y) {
+void StaffTab::newSyllable(int x, int y, Qt::KeyboardModifiers modifiers) {
     TForm1* form = host();
     if (!form) return;
     const int perEighth = m_workspace->facts().ticksPerEighth;
@@ -162,7 +208,10 @@ void StaffTab::newSyllable(int x, int y) {
         form->dialogs().editWord(form, form->prompter(), staff::WordMode::New, initial);
     if (!chosen) return;
     const bool slotFree = m_view.usedLyrics < staff::kSlotsPerKind;
-    const staff::AddResult result = staff::addSyllable(*m_workspace, spot->tick, *chosen, slotFree);
+    std::int32_t tick = spot->tick;
+    if (const auto note = snapTarget(tick, modifiers)) tick = m_workspace->melodyNotes()[*note].tick;
+    ListUndo::Step step(form->listUndo(), form->stepName(14));
+    const staff::AddResult result = staff::addSyllable(*m_workspace, tick, *chosen, slotFree);
     if (result.refusal) showRefusal(form->prompter(), *result.refusal);
     draw(staff::kRedraw);
 }

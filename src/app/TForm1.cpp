@@ -5,6 +5,7 @@
 #include "app/AssignmentTab.h"
 #include "app/KaraokeTab.h"
 #include "app/LyricTextTab.h"
+#include "app/ListUndo.h"
 #include "app/MainMenu.h"
 #include "app/PlaybackControl.h"
 #include "app/PlayerPanel.h"
@@ -126,6 +127,7 @@ TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     if (m_play) m_play->stopForClose();
     m_play.reset();
+    m_undo.reset();
     if (m_workspace) {
         m_workspace->setObserver(nullptr);
         m_workspace->list().removeListener(m_observer.get());
@@ -270,6 +272,10 @@ void TForm1::mainWindowTexts() {
     title = windowTitle();
     applyMenuTexts();
     applySingleTexts();
+    if (m_undo) {
+        m_undo->setDefaultName(stepName(15));
+        updateUndoItems();
+    }
     TabSheet4->layoutButtons();
     if (songOpen()) {
         setSongCaption();

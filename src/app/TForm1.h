@@ -33,6 +33,7 @@ namespace versilla::app {
 class AssignmentTab;
 class DialogRunner;
 class HelpWindow;
+class ListUndo;
 class KaraokeTab;
 class LyricTextTab;
 class MainMenu;
@@ -148,6 +149,20 @@ public:
     /// Beat synchronisation (`s5_synchro`).
     void s5_synchroClick();
 
+    // Undo and redo of the edits of the assignment list (TForm1Undo.cpp).
+    /// "Bearbeiten" > "Rückgängig: …" (Ctrl+Z): takes the last edit back.
+    void Rueckgaengig1Click();
+    /// "Bearbeiten" > "Wiederholen: …" (Ctrl+Shift+Z, Ctrl+Y): does it again.
+    void Wiederholen1Click();
+    /// "Bearbeiten" > "Einrasttoleranz …": the tolerance in ms, kept as "EINRASTMS".
+    void Einrasttoleranz1Click();
+    /// `s5_einrasten` or `s6_einrasten` ticked or cleared: both show it, kept as "EINRASTEN".
+    void einrastenToggled(bool on);
+    /// The history of the list's edits; exists after start-up.
+    ListUndo& listUndo() { return *m_undo; }
+    /// The name of an undo step: text of message 21/`number`.
+    QString stepName(int number) const;
+
     // Tab switching.
     /// Before a switch to tab `index`: false refuses it (1/28 no song, 1/29 playing).
     bool PageControl1Changing(int index);
@@ -256,6 +271,11 @@ private:
     void freezeDrawing(bool frozen);
     void setUpPlayerButtons(int index);
     void enterAssignmentTab();
+    /// Undo helpers (TForm1Undo.cpp).
+    void setUpListUndo();
+    void readSnapSettings();
+    void updateUndoItems();
+    void afterListRestored();
 
     QString m_dataDir;
     Localizer m_localizer;
@@ -271,6 +291,7 @@ private:
     WorkspaceState m_state;
     std::unique_ptr<TMidi> m_song;
     std::unique_ptr<song::Workspace> m_workspace;
+    std::unique_ptr<ListUndo> m_undo;
     core::PlaybackSetup m_playbackSetup;
     // Declared after the song and the workspace: it goes first.
     std::unique_ptr<PlaybackControl> m_play;

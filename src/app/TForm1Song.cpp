@@ -6,6 +6,7 @@
 #include "app/AssignmentTab.h"
 #include "app/DialogRunner.h"
 #include "app/KaraokeTab.h"
+#include "app/ListUndo.h"
 #include "app/LyricTextTab.h"
 #include "app/MainMenu.h"
 #include "app/PlayerPanel.h"
@@ -239,6 +240,8 @@ void TForm1::afterOpen() {
     TabSheet2->s2_multiselect->setToolTip(texts.multiselectOnHint);
 
     Panel2->s1_abspielen->setFocus();
+    // Another song: its edits start a new history.
+    m_undo->forget();
 }
 
 // ---- writing, undo ---------------------------------------------------------------------
@@ -252,6 +255,8 @@ void TForm1::s1_eintragenClick() {
 }
 
 void TForm1::afterWrite() {
+    // Writing (and a tempo change) reads the list back: no step, the history stays.
+    m_undo->rebase();
     s1_liedtextinfo->setText(lyricKindsText());
     showFacts();
     fillPanes();
@@ -280,6 +285,8 @@ void TForm1::s5_rueckgaengigClick() {
 }
 
 void TForm1::afterUndo() {
+    // Going back to the state last written is an edit of the list like any other.
+    m_undo->commit(stepName(17));
     showFacts();
     fillPanes();
     Panel2->s1_startzeit->setText(timeText(0));
@@ -330,6 +337,7 @@ void TForm1::afterClose() {
     s1_liedtextinfo->clear();
     setWindowTitle(title);
     PageControl1->setCurrentIndex(0);
+    m_undo->forget();
 }
 
 // ---- save ----------------------------------------------------------------------------------

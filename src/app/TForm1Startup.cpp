@@ -5,6 +5,7 @@
 
 #include "app/AssignmentTab.h"
 #include "app/DialogRunner.h"
+#include "app/ListUndo.h"
 #include "app/LyricTextTab.h"
 #include "app/MainMenu.h"
 #include "app/PlayerPanel.h"
@@ -100,6 +101,7 @@ bool TForm1::startUp() {
     m_workspace->list().addListener(m_observer.get());
     m_play = std::make_unique<PlaybackControl>(*this, *m_song);
     connectPlayback();
+    setUpListUndo();
     TabSheet2->bind(m_workspace->list(), *m_prompter);
     TabSheet4->setWorkspace(m_workspace.get());
     TabSheet5->setWorkspace(m_workspace.get());
@@ -176,6 +178,7 @@ bool TForm1::startUp() {
     // 12-14: staff slots, equal-time setting, texts of the language.
     TabSheet6->createSlots();
     m_state.gleich = m_settings.boolean("GLEICH");
+    readSnapSettings();
     mainWindowTexts();
 
     // 15: help pages of the language.

@@ -25,6 +25,8 @@ struct WorkspaceState {
     int language = 0;
     int deviceNr = -1;
     bool deviceChosen = false;    ///< DEVICENR was not blank
+    bool snap = true;             ///< "EINRASTEN": taps, drags and new syllables snap to melody notes
+    int snapToleranceMs = 120;    ///< "EINRASTMS": how near a note snapping reaches
 };
 
 } // namespace versilla::app

@@ -166,6 +166,37 @@ int countSyllablesLeft(std::string_view text, int position)
     return count;
 }
 
+int syllableIndexAt(std::string_view text, int position)
+{
+    int at = leadingSkip(text, 0);
+    int index = 0;
+    while (at < position && at < static_cast<int>(text.size())) {
+        const SyllableStep step = syllableStep(text, at);
+        if (step.nextPosition > position)
+            break; // the position lies inside this syllable
+        if (writesSyllableRow(step))
+            ++index;
+        at = step.nextPosition;
+    }
+    return index;
+}
+
+int positionOfSyllable(std::string_view text, int index)
+{
+    int at = leadingSkip(text, 0);
+    const int length = static_cast<int>(text.size());
+    while (at < length) {
+        const SyllableStep step = syllableStep(text, at);
+        if (writesSyllableRow(step)) {
+            if (index == 0)
+                return at;
+            --index;
+        }
+        at = step.nextPosition;
+    }
+    return length;
+}
+
 int introEnd(std::string_view text, int introLength)
 {
     if (introLength <= 0)

@@ -89,6 +89,15 @@ bool writesSyllableRow(const SyllableStep& step);
 /// trailing blanks is not empty.
 bool writesAnyRow(const SyllableStep& step);
 
+/// How many syllable rows the syllable steps from the start of the text (after
+/// the leading skip) write before reaching `position`: the 0-based number of
+/// the syllable that starts there, line breaks not counted. Never fails.
+int syllableIndexAt(std::string_view text, int position);
+
+/// Where the syllable with 0-based number `index` (as syllableIndexAt counts)
+/// starts; the text's length when the text holds fewer syllables. Never fails.
+int positionOfSyllable(std::string_view text, int index);
+
 /// What tab 4 keeps between visits: the assignment text shown in `s5_text`, the
 /// next-syllable position and the lyric text last handed over.
 class AssignmentTextState {

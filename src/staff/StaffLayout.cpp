@@ -118,6 +118,11 @@ PageLayout draw(ViewState& view, int command, const StaffInput& input) {
             slot.row = static_cast<int>(r);
             colour(slot, entry, input.panelColour);
             slot.hint = hintOf(entry);
+            // A line break stands behind its syllable's label, not on top of it.
+            if (entry.text == lyrics::kLineBreakText && r > 0 && !out.lyrics.empty() &&
+                out.lyrics.back().row == static_cast<int>(r) - 1 && out.lyrics.back().top == slot.top &&
+                rows[r - 1].text != lyrics::kLineBreakText)
+                slot.follows = out.lyrics.back().slot;
             out.lyrics.push_back(std::move(slot));
         }
         for (; n < notes.size(); ++n) {
@@ -127,12 +132,13 @@ PageLayout draw(ViewState& view, int command, const StaffInput& input) {
             if (view.usedNotes >= kSlotsPerKind) break;
             ShapeSlot shape;
             shape.slot = ++view.usedNotes;
-            shape.top = note.position + kNoteTop + systemTop;
+            shape.top = note.position + kNoteCircleTop + systemTop;
+            shape.note = static_cast<int>(n);
             shape.left = xOfTick(note.tick, static_cast<std::int32_t>(start), static_cast<int>(tpe)) -
                          (input.themeMode ? 3 : 0);
             out.notes.push_back(shape);
             if (note.sharp && view.usedSharps < kSlotsPerKind)
-                out.sharps.push_back(ShapeSlot{++view.usedSharps, shape.left - 9, shape.top - 3});
+                out.sharps.push_back(ShapeSlot{++view.usedSharps, shape.left - 9, shape.top - 3, shape.note});
         }
     }
     return out;

@@ -20,7 +20,11 @@ inline constexpr int kEighthsPerSystem = 16;
 inline constexpr int kEighthsPerPage = 32;
 inline constexpr int kSlotsPerKind = 64;      ///< lyric, note and sharp slots each
 inline constexpr int kLyricTop = 120;         ///< top of a syllable in the first system
-inline constexpr int kNoteTop = 7;            ///< top of a note at staff position 0
+inline constexpr int kNoteTop = 7;            ///< top of the play cursor in the first system
+/// Top of a note circle (7 pixels high) at staff position 0: its centre lies on
+/// the line or space of its pitch (position 64, E above middle C, on the
+/// bottom line y = 77; middle C on the first guide line below, y = 85).
+inline constexpr int kNoteCircleTop = 10;
 
 /// Draw commands. Any value above kRedrawAbove redraws the current page.
 inline constexpr int kToStart = 0;
@@ -50,6 +54,9 @@ struct LyricSlot {
     std::int64_t background = kPanelColour;
     std::int64_t textColour = kBlack;
     std::string hint;          ///< TEXT, CR, ZEIT " ms", CR, STRZEIT, CR, MEHRFACH " Note(n)"
+    /// A line-break row placed in the same system right after the row before
+    /// it: the slot of that row, whose label it is drawn behind (0: none).
+    int follows = 0;
     friend bool operator==(const LyricSlot&, const LyricSlot&) = default;
 };
 
@@ -58,6 +65,7 @@ struct ShapeSlot {
     int slot = 0;
     int left = 0;
     int top = 0;
+    int note = -1;  ///< index of the melody note it shows (-1: not known)
     friend bool operator==(const ShapeSlot&, const ShapeSlot&) = default;
 };
 

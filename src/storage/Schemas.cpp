@@ -20,7 +20,8 @@ Schema settings()
     // DEVICENR may be -1 (the system's default device), so every number is signed-capable.
     s.fields = {n("FARBE", 10),   n("FARBEBACK", 10), l("COPYRIGHT"), l("GLEICH"),
                 n("INSTLANG", 3), n("DEVICENR", 4),   n("MELODIE", 3), n("TEXTSPUR", 3),
-                l("RUNEVENTS"),   n("SPRACHE", 2),    n("QUANTISIER", 2), n("LIEDTEXT", 1)};
+                l("RUNEVENTS"),   n("SPRACHE", 2),    n("QUANTISIER", 2), n("LIEDTEXT", 1),
+                l("EINRASTEN"),   n("EINRASTMS", 5)};
     return s;
 }
 
@@ -102,6 +103,10 @@ Status writeShippedSettingsRow(Table& settings)
         st = settings.replaceBoolean("RUNEVENTS", false);
     if (st)
         st = settings.replaceInteger("LIEDTEXT", 0);
+    if (st)
+        st = settings.replaceBoolean("EINRASTEN", true);
+    if (st)
+        st = settings.replaceInteger("EINRASTMS", 120);
     if (!st) {
         settings.cancel();
         return st;

@@ -54,12 +54,12 @@ TEST_F(CliStaff, PrintsThePageAsTheStaffPlacesIt) {
     ASSERT_EQ(run(song()), 0);
     EXPECT_EQ(out(), "{\"firstEighth\":1,\"eighthCount\":20,"
                      "\"lyrics\":[[140,120,\"Hal\xC2\xA4\",14087678,0],[220,120,\"lo\xC2\xA4\",14087678,0]],"
-                     "\"notes\":[[140,79],[220,51]],\"sharps\":[[131,76]]}\n");
+                     "\"notes\":[[140,82],[220,54]],\"sharps\":[[131,79]]}\n");
     // A short song has one page only; one octave up moves every note 28 pixels up.
     ASSERT_EQ(run(song() + " --page 2 --octave 1"), 0);
     EXPECT_EQ(out(), "{\"firstEighth\":1,\"eighthCount\":20,"
                      "\"lyrics\":[[140,120,\"Hal\xC2\xA4\",14087678,0],[220,120,\"lo\xC2\xA4\",14087678,0]],"
-                     "\"notes\":[[140,51],[220,23]],\"sharps\":[[131,48]]}\n");
+                     "\"notes\":[[140,54],[220,26]],\"sharps\":[[131,51]]}\n");
 }
 
 TEST_F(CliStaff, RefusesAWrongCommandLineOrAMissingFile) {

@@ -129,12 +129,12 @@ TEST(StaffPlacement, SyllablesAndNotesSitWhereTheirTicksAre) {
     EXPECT_EQ(out.lyrics[3].text, "more");
 
     ASSERT_EQ(out.notes.size(), 3u);
-    EXPECT_EQ(out.notes[0], (staff::ShapeSlot{1, 60, 72 + 7}));
-    EXPECT_EQ(out.notes[1], (staff::ShapeSlot{2, 699, 72 + 7}));
-    EXPECT_EQ(out.notes[2], (staff::ShapeSlot{3, 76, 0 + 7 + 160}));
+    EXPECT_EQ(out.notes[0], (staff::ShapeSlot{1, 60, 72 + 10, 0}));
+    EXPECT_EQ(out.notes[1], (staff::ShapeSlot{2, 699, 72 + 10, 1}));
+    EXPECT_EQ(out.notes[2], (staff::ShapeSlot{3, 76, 0 + 10 + 160, 2}));
     // Note 61 is C sharp: its sign sits 9 left and 3 up of the note.
     ASSERT_EQ(out.sharps.size(), 1u);
-    EXPECT_EQ(out.sharps[0], (staff::ShapeSlot{1, 690, 76}));
+    EXPECT_EQ(out.sharps[0], (staff::ShapeSlot{1, 690, 79, 1}));
 
     // Theme mode: every note 3 pixels further left.
     staff::StaffInput themed = page.input(100);
@@ -276,6 +276,59 @@ TEST(StaffCursor, PagesOneAtATimeAndFollowsTheTick) {
     // During the catch-up the cursor does not move.
     step = staff::cursorUpdate(view, 10, kTpe, false);
     EXPECT_FALSE(step.move);
+}
+
+} // namespace
+
+namespace {
+
+// A note circle is 7 pixels high: its centre is its top + 3.
+TEST(StaffNotes, EachNoteIsCentredOnItsLineOrSpace) {
+    struct Case {
+        int pitch;
+        int centreY; // first system
+        const char* where;
+    };
+    const std::vector<Case> cases = {
+        {64, 77, "E4 on the bottom line"},
+        {60, 85, "middle C on the first guide line below"},
+        {62, 81, "D4 just under the bottom line"},
+        {65, 73, "F4 in the first space"},
+        {67, 69, "G4 on the second line"},
+        {71, 61, "B4 on the middle line"},
+        {77, 45, "F5 on the top line"},
+        {79, 41, "G5 above the top line"},
+        {81, 37, "A5 on the first guide line above"},
+        {61, 85, "C sharp 4 on the C line"},
+    };
+    for (const Case& c : cases) {
+        Page page;
+        page.notes = {note(0, c.pitch), note(16 * kTpe, c.pitch)};
+        ViewState view;
+        const PageLayout out = staff::draw(view, staff::kToStart, page.input(100));
+        ASSERT_EQ(out.notes.size(), 2u) << c.where;
+        EXPECT_EQ(out.notes[0].top + 3, c.centreY) << c.where;
+        EXPECT_EQ(out.notes[1].top + 3, c.centreY + 160) << c.where << " (second system)";
+    }
+}
+
+TEST(StaffLineBreaks, ALineBreakFollowsItsSyllableInTheSameSystemOnly) {
+    Page page;
+    const int system = 16 * kTpe;
+    page.rows = {row(0, "Hal\xA4"), row(100, "lo"), row(100, "\xB6"), row(system - 1, "end"),
+                 row(system, "\xB6"), row(system + 50, "\xB6")};
+    ViewState view;
+    const PageLayout out = staff::draw(view, staff::kToStart, page.input(100));
+    ASSERT_EQ(out.lyrics.size(), 6u);
+    // Its own x stays the x of its tick (the hit arithmetic is unchanged).
+    EXPECT_EQ(out.lyrics[2].left, out.lyrics[1].left);
+    EXPECT_EQ(out.lyrics[2].follows, out.lyrics[1].slot);
+    EXPECT_EQ(out.lyrics[0].follows, 0);
+    EXPECT_EQ(out.lyrics[1].follows, 0);
+    // The row before it ended the first system: nothing to stand behind.
+    EXPECT_EQ(out.lyrics[4].follows, 0);
+    // A line break after a line break does not count as its syllable's.
+    EXPECT_EQ(out.lyrics[5].follows, 0);
 }
 
 } // namespace

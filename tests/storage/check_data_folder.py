@@ -8,7 +8,8 @@ import dbfread
 
 EXPECTED = {
     "Versilla": ["FARBE", "FARBEBACK", "COPYRIGHT", "GLEICH", "INSTLANG", "DEVICENR",
-                 "MELODIE", "TEXTSPUR", "RUNEVENTS", "SPRACHE", "QUANTISIER", "LIEDTEXT"],
+                 "MELODIE", "TEXTSPUR", "RUNEVENTS", "SPRACHE", "QUANTISIER", "LIEDTEXT",
+                 "EINRASTEN", "EINRASTMS"],
     "texte0": ["ZEIT", "TEXT", "STRZEIT", "GESTICKS", "START", "MEHRFACH", "ACHTEL"],
     "tempo0": ["NR", "GESTICKS"],
     "Objekte": ["SPRACHE", "FORM", "OBJEKT", "CAPTION", "HINT"],
@@ -45,7 +46,7 @@ def main():
         row = settings[0]
         want = {"FARBE": 12632256, "SPRACHE": 0, "QUANTISIER": 0, "LIEDTEXT": 0, "COPYRIGHT": False,
                 "GLEICH": False, "RUNEVENTS": False, "FARBEBACK": None, "INSTLANG": None,
-                "DEVICENR": None, "MELODIE": None, "TEXTSPUR": None}
+                "DEVICENR": None, "MELODIE": None, "TEXTSPUR": None, "EINRASTEN": True, "EINRASTMS": 120}
         for name, value in want.items():
             if row[name] != value:
                 fail(f"Versilla: {name} = {row[name]!r}, expected {value!r}")

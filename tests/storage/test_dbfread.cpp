@@ -99,8 +99,11 @@ TEST_F(TableTest, AnIndependentReaderSeesWhatWeWrote)
               "field SPRACHE N 2 0\n"
               "field QUANTISIER N 2 0\n"
               "field LIEDTEXT N 1 0\n"
+              "field EINRASTEN L 1 0\n"
+              "field EINRASTMS N 5 0\n"
               "FARBE=12632256|FARBEBACK=None|COPYRIGHT=False|GLEICH=False|INSTLANG=None|DEVICENR=None|"
-              "MELODIE=None|TEXTSPUR=None|RUNEVENTS=False|SPRACHE=0|QUANTISIER=0|LIEDTEXT=0\n"
+              "MELODIE=None|TEXTSPUR=None|RUNEVENTS=False|SPRACHE=0|QUANTISIER=0|LIEDTEXT=0|"
+              "EINRASTEN=True|EINRASTMS=120\n"
               "deleted 0\n");
 }
 

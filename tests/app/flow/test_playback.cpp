@@ -6,6 +6,7 @@
 #include "ManualClock.h"
 #include "app/AssignmentTab.h"
 #include "app/KaraokeTab.h"
+#include "app/ListUndo.h"
 #include "app/LyricTextTab.h"
 #include "app/PlaybackControl.h"
 #include "app/PlayerPanel.h"
@@ -14,11 +15,14 @@
 #include "app/TMidi.h"
 #include "app/WordTableTab.h"
 #include "app/WritingPanel.h"
+#include "app/MainMenu.h"
 #include "core/TMidiFile.h"
 #include "lyrics/Marks.h"
 #include "player/TMidiOutput.h"
+#include "song/TempoList.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -365,6 +369,137 @@ TEST_F(TapTest, AnsweringNoToEmptyingKeepsTheRowsButMarksTheList) {
     EXPECT_FALSE(window->Panel9->s1_eintragen->isEnabled());
     EXPECT_TRUE(window->Panel9->s1_rueckgaengig->isEnabled());
     EXPECT_TRUE(window->listChanged());
+}
+
+/// Tab 4 after a first tap run without snapping: «Hal¤» 1000, «lo» 1500,
+/// «Welt» and its line break 2000, «Zwei» and its line break 2500.
+class RetimeTest : public TapTest {
+protected:
+    std::unique_ptr<TForm1> timedWindow() {
+        auto window = tapWindow();
+        window->TabSheet5->s5_einrasten->setChecked(false);
+        click(window->Panel2->s1_abspielen);
+        for (int i = 0; i < 4; ++i) {
+            run(*window, i == 0 ? 1000 : 500);
+            tap(*window);
+        }
+        click(window->Panel2->s1_stopp);
+        click(window->TabSheet5->s5_abbrechen);
+        EXPECT_EQ(rows(*window), (std::vector<std::pair<int, std::string>>{
+                                     {1000, "Hal" + ns}, {1500, "lo"}, {2000, "Welt"}, {2000, br},
+                                     {2500, "Zwei"}}));
+        return window;
+    }
+    void select(TForm1& window, int from, int to) {
+        QTextCursor cursor = window.TabSheet5->s5_text->textCursor();
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        window.TabSheet5->s5_text->setTextCursor(cursor);
+    }
+    const std::string br = std::string(1, static_cast<char>(lyrics::kLineBreak));
+    const std::string ns = std::string(1, static_cast<char>(lyrics::kNoSpace));
+};
+
+TEST_F(RetimeTest, TapsFromASelectionRetimeTheRowsAndCarryTheOffset) {
+    auto window = timedWindow();
+    select(*window, 0, 3); // «Hal»: the taps go on with «lo»
+    click(window->Panel2->s1_abspielen);
+    EXPECT_EQ(window->Panel2->s1_anzeigetext->text(), QString::fromUtf8("Neu timen ab \xC2\xABlo\xC2\xBB"));
+    run(*window, 1300);
+    tap(*window); // «lo» 200 ms early: everything after it follows
+    EXPECT_EQ(rows(*window), (std::vector<std::pair<int, std::string>>{
+                                 {1000, "Hal" + ns}, {1300, "lo"}, {1800, "Welt"}, {1800, br},
+                                 {2300, "Zwei"}}));
+    run(*window, 400);
+    tap(*window); // «Welt» with its line break at 1700
+    EXPECT_EQ(rows(*window), (std::vector<std::pair<int, std::string>>{
+                                 {1000, "Hal" + ns}, {1300, "lo"}, {1700, "Welt"}, {1700, br},
+                                 {2200, "Zwei"}}));
+    // Stop ends the run: one step, named for it.
+    click(window->Panel2->s1_stopp);
+    QAction* undo = window->MainMenu1->Rueckgaengig1;
+    EXPECT_TRUE(undo->text().endsWith(QStringLiteral(": Silben neu timen"))) << undo->text().toStdString();
+    undo->trigger();
+    EXPECT_EQ(rows(*window), (std::vector<std::pair<int, std::string>>{
+                                 {1000, "Hal" + ns}, {1500, "lo"}, {2000, "Welt"}, {2000, br},
+                                 {2500, "Zwei"}}));
+    // Ending the assignment gives the indicator its own text back.
+    click(window->TabSheet5->s5_abbrechen);
+    EXPECT_EQ(window->Panel2->s1_anzeigetext->text(), window->localizer().caption(1, QStringLiteral("s1_anzeigetext")));
+}
+
+TEST_F(RetimeTest, ATapBeforeTheRowBeforeIsRefusedAndWritesNothing) {
+    auto window = timedWindow();
+    select(*window, 7, 11); // «Welt»: the taps go on with «Zwei», after the line break at 2000
+    click(window->Panel2->s1_abspielen);
+    run(*window, 1200);
+    prompter.expect(MessageId{21, 1});
+    tap(*window);
+    prompter.verify();
+    EXPECT_EQ(rows(*window).size(), 5u);
+    EXPECT_EQ(rows(*window)[4], (std::pair<int, std::string>{2500, "Zwei"}));
+    // The same syllable is still next.
+    run(*window, 1000);
+    tap(*window);
+    EXPECT_EQ(rows(*window)[4], (std::pair<int, std::string>{2200, "Zwei"}));
+}
+
+TEST_F(RetimeTest, OnTheWordTableTheTapsStartAtTheCurrentRow) {
+    auto window = timedWindow();
+    ASSERT_TRUE(window->PageControl1->userSwitch(kWords));
+    ASSERT_TRUE(window->workspace().list().setCurrentPosition(2)); // «Welt»
+    click(window->Panel2->s1_abspielen);
+    run(*window, 2100);
+    tap(*window);
+    EXPECT_EQ(rows(*window), (std::vector<std::pair<int, std::string>>{
+                                 {1000, "Hal" + ns}, {1500, "lo"}, {2100, "Welt"}, {2100, br},
+                                 {2600, "Zwei"}}));
+    run(*window, 300);
+    tap(*window);
+    EXPECT_EQ(rows(*window)[4], (std::pair<int, std::string>{2400, "Zwei"}));
+    // Past the last row a tap appends as before: here the text has nothing left.
+    run(*window, 300);
+    tap(*window);
+    EXPECT_EQ(rows(*window).size(), 5u);
+}
+
+TEST_F(RetimeTest, ATapNearAMelodyNoteLandsOnItsTick) {
+    auto window = tapWindow();
+    ASSERT_TRUE(window->TabSheet5->s5_einrasten->isChecked());
+    const song::Workspace& ws = window->workspace();
+    // A note with no other note within 400 ms of it.
+    const song::MelodyNoteList& notes = ws.melodyNotes();
+    std::optional<std::int32_t> lone;
+    for (std::size_t i = 1; i + 1 < notes.size() && !lone; ++i) {
+        const std::int32_t at = song::ticksToMs(ws.tempoList(), notes[i].tick);
+        if (at - song::ticksToMs(ws.tempoList(), notes[i - 1].tick) >= 400 &&
+            song::ticksToMs(ws.tempoList(), notes[i + 1].tick) - at >= 400 && at > 300)
+            lone = notes[i].tick;
+    }
+    ASSERT_TRUE(lone.has_value());
+    const std::int32_t noteMs = song::ticksToMs(ws.tempoList(), *lone);
+    click(window->Panel2->s1_abspielen);
+    run(*window, noteMs - 90);
+    tap(*window); // 90 ms early: on the note
+    run(*window, 90 + 250);
+    tap(*window); // 250 ms late: where it was tapped
+    const lyrics::AssignmentList& list = ws.list();
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_EQ(list.row(0).gesticks, *lone);
+    EXPECT_EQ(list.row(0).zeit, noteMs);
+    EXPECT_EQ(list.row(1).zeit, noteMs + 250);
+}
+
+TEST_F(TapTest, WithoutAnAssignmentTextATapOnTheKaraokeTabMovesNoRow) {
+    auto window = playWindow(); // the song's own rows; tab 4 never shown
+    const std::vector<std::pair<int, std::string>> before = rows(*window);
+    ASSERT_FALSE(before.empty());
+    click(window->Panel2->s1_abspielen);
+    run(*window, 800);
+    tap(*window);
+    window->playback().s1_stoppClick();
+    EXPECT_FALSE(window->playback().retimeRun().has_value());
+    EXPECT_EQ(rows(*window), before);
 }
 
 TEST_F(FlowTest, MelodyChannelAndEqualTimeReachTheWorkspaceAtOnce) {

@@ -135,6 +135,14 @@ public:
             cancel);
     }
 
+    // Snapping tolerance: the answer to give and the value the dialog was shown with.
+    std::optional<int> snapTolerance;
+    int snapToleranceCurrent = -1;
+    std::optional<int> chooseSnapTolerance(QWidget*, int current) override {
+        snapToleranceCurrent = current;
+        return snapTolerance;
+    }
+
     std::optional<int> tempo, startTime;
     int tempoCalls = 0, startTimeCalls = 0;
     int tempoCurrent = 0, startTimeCurrent = 0, songLength = 0;

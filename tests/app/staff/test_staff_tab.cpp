@@ -3,12 +3,16 @@
 #include "SongBuilder.h"
 #include "TextFixture.h"
 
+#include "app/ListUndo.h"
+#include "app/MainMenu.h"
 #include "app/PageControl.h"
 #include "app/PlayerPanel.h"
 #include "app/StaffTab.h"
 #include "app/WritingPanel.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,10 +78,10 @@ TEST_F(StaffTabTest, EnteringTheTabShowsTheNotesWithTheirSyllables) {
         EXPECT_EQ(label->pos(), lyrics[i].at);
     }
     EXPECT_FALSE(lyric(4)->isVisibleTo(&staffTab()));
-    EXPECT_EQ(staffTab().noteShape(1)->pos(), QPoint(140 - noteShift, 79));
-    EXPECT_EQ(staffTab().noteShape(2)->pos(), QPoint(220 - noteShift, 51));
-    EXPECT_EQ(staffTab().noteShape(3)->pos(), QPoint(300 - noteShift, 71));
-    EXPECT_EQ(staffTab().sharpLabel(1)->pos(), QPoint(131 - noteShift, 76));
+    EXPECT_EQ(staffTab().noteShape(1)->pos(), QPoint(140 - noteShift, 82));
+    EXPECT_EQ(staffTab().noteShape(2)->pos(), QPoint(220 - noteShift, 54));
+    EXPECT_EQ(staffTab().noteShape(3)->pos(), QPoint(300 - noteShift, 74));
+    EXPECT_EQ(staffTab().sharpLabel(1)->pos(), QPoint(131 - noteShift, 79));
     EXPECT_FALSE(staffTab().sharpLabel(2)->isVisibleTo(&staffTab()));
     EXPECT_FALSE(staffTab().s6_abAnfang->isEnabled());
     EXPECT_TRUE(staffTab().s6_seitevor->isEnabled());
@@ -231,6 +235,106 @@ TEST_F(StaffTabTest, ReassignmentLaysTheEditedSyllablesOntoTheNotes) {
     EXPECT_EQ(ws().list().row(1).gesticks, 1440);
     EXPECT_EQ(lyric(2)->pos(), QPoint(300, 120));
     EXPECT_FALSE(lyric(3)->isVisibleTo(&staffTab()));
+}
+
+// Dragging «lo» (tick 960) 70 pixels right drops it at tick 1380, 62 ms before
+// the note at tick 1440 (1500 ms): inside the default tolerance of 120 ms.
+class StaffSnapTest : public StaffTabTest {
+protected:
+    /// Presses, moves by `dx` and, with `release`, lets go, all with `modifiers`.
+    void dragWith(QLabel* label, int dx, Qt::KeyboardModifiers modifiers, bool release = true) {
+        const QPoint press(3, 3);
+        QTest::mousePress(label, Qt::LeftButton, modifiers, press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(dx, 0)),
+                         label->mapToGlobal(QPointF(press + QPoint(dx, 0))), Qt::NoButton, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(label, &move);
+        if (release) QTest::mouseRelease(label, Qt::LeftButton, modifiers, press);
+    }
+    /// The note slot showing the note at `tick` on this page.
+    int noteSlotAt(int tick) {
+        for (const staff::ShapeSlot& shape : staffTab().layout().notes)
+            if (ws().melodyNotes()[static_cast<std::size_t>(shape.note)].tick == tick) return shape.slot;
+        return 0;
+    }
+};
+
+TEST_F(StaffSnapTest, ADraggedSyllableLandsOnTheNoteItIsNear) {
+    ASSERT_TRUE(window->TabSheet6->s6_einrasten->isChecked());
+    dragWith(lyric(2), 70, Qt::NoModifier, false);
+    // While dragging, the note it will land on is marked.
+    ASSERT_NE(noteSlotAt(1440), 0);
+    EXPECT_EQ(staffTab().highlightedNote(), noteSlotAt(1440));
+    QTest::mouseRelease(lyric(2), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(staffTab().highlightedNote(), 0);
+    EXPECT_EQ(ws().list().row(1).gesticks, 1440);
+    EXPECT_EQ(ws().list().row(1).zeit, 1500);
+}
+
+TEST_F(StaffSnapTest, ShiftOrTheClearedBoxLeaveTheSyllableWhereItWasDropped) {
+    dragWith(lyric(2), 70, Qt::ShiftModifier, false);
+    EXPECT_EQ(staffTab().highlightedNote(), 0);
+    QTest::mouseRelease(lyric(2), Qt::LeftButton, Qt::ShiftModifier, QPoint(3, 3));
+    EXPECT_EQ(ws().list().row(1).gesticks, 1380);
+
+    // The box of tab 4 and the one of tab 5 are one setting, kept in the settings.
+    window->TabSheet6->s6_einrasten->setChecked(false);
+    EXPECT_FALSE(window->TabSheet5->s5_einrasten->isChecked());
+    EXPECT_FALSE(window->settings().boolean("EINRASTEN"));
+    dragWith(lyric(1), 70, Qt::NoModifier);  // «Hal» 480 → 900: 60 ms before the note at 960
+    EXPECT_EQ(ws().list().row(0).gesticks, 900);
+}
+
+TEST_F(StaffSnapTest, ANewSyllableNearANoteIsPlacedOnIt) {
+    dialogs.word = staff::WordEntry{"neu", false, 1};
+    // x = 380: tick 1920 (2000 ms), 500 ms from any note.
+    QTest::mouseClick(staffTab().s6_panel, Qt::RightButton, Qt::NoModifier, QPoint(380, 125));
+    // x = 60 + 225: tick 1350, 94 ms before the note at 1440.
+    QTest::mouseClick(staffTab().s6_panel, Qt::RightButton, Qt::NoModifier, QPoint(285, 125));
+    // With Shift: where it was placed.
+    QTest::mouseClick(staffTab().s6_panel, Qt::RightButton, Qt::ShiftModifier, QPoint(290, 125));
+    std::vector<std::int32_t> ticks;
+    for (const lyrics::Row& row : ws().list().rows())
+        if (row.text == "neu") ticks.push_back(row.gesticks);
+    EXPECT_EQ(ticks, (std::vector<std::int32_t>{1380, 1440, 1920}));
+}
+
+TEST_F(StaffSnapTest, ALineBreakStandsRightAfterItsSyllable) {
+    ws().list().marks().bulkUpdate = true;
+    lyrics::Row br;
+    br.text = "\xB6";
+    br.gesticks = 1440;
+    br.zeit = 1500;
+    br.mehrfach = 1;
+    ASSERT_FALSE(ws().list().appendRow(br).has_value());
+    ws().list().marks().bulkUpdate = false;
+    staffTab().takeSnapshot();
+    staffTab().draw(staff::kRedraw);
+    QLabel* welt = lyric(3);
+    QLabel* mark = lyric(4);
+    ASSERT_TRUE(mark->isVisibleTo(&staffTab()));
+    EXPECT_EQ(mark->text(), QString(QChar(0xB6)));
+    EXPECT_EQ(mark->pos(), QPoint(welt->x() + welt->width(), welt->y()));
+    // Its row is still the one a drag or a right click reaches.
+    EXPECT_EQ(staffTab().layout().lyrics[3].left, welt->x());
+}
+
+TEST_F(StaffSnapTest, ADragIsUndoneAndRedoneFromTheEditMenu) {
+    const auto before = ws().list().rows();
+    dragWith(lyric(2), 70, Qt::NoModifier);
+    QApplication::processEvents();
+    const auto after = ws().list().rows();
+    ASSERT_EQ(after[1].gesticks, 1440);
+    QAction* undo = window->MainMenu1->Rueckgaengig1;
+    ASSERT_TRUE(undo->isEnabled());
+    EXPECT_TRUE(undo->text().endsWith(QStringLiteral(": Silbe verschieben"))) << undo->text().toStdString();
+    undo->trigger();
+    EXPECT_TRUE(lyrics::sameRows(ws().list().rows(), before));
+    // The staff shows it at once.
+    EXPECT_EQ(lyric(2)->pos(), QPoint(220, 120));
+    EXPECT_FALSE(undo->isEnabled());
+    window->MainMenu1->Wiederholen1->trigger();
+    EXPECT_TRUE(lyrics::sameRows(ws().list().rows(), after));
+    EXPECT_EQ(lyric(2)->x(), 60 + 1440 * 40 / 240);
 }
 
 } // namespace
