@@ -182,6 +182,9 @@ void WordTableTab::setColumns(const QString& zeit, const QString& text, const QS
 
 void WordTableTab::setMultiSelect(bool on) {
     gridBinding->setMultiSelect(on);
+    // The button always names what a click does next, whoever switched.
+    s2_multiselect->setText(on ? m_multiOffCaption : m_multiOnCaption);
+    s2_multiselect->setToolTip(on ? m_multiOffHint : m_multiOnHint);
 }
 
 bool WordTableTab::saveClicked() {

@@ -341,7 +341,6 @@ CommandResult Workspace::openFile(const std::string& chosen)
     // A fresh song.
     m_startTimeMs = 0;
     m_textTrack = -1;
-    m_melodyTrackToldSinceOpen = false;
     m_flags.songOpen = true;
     m_flags.lyricsWritten = false;
     m_flags.songUnsaved = false;
@@ -389,6 +388,23 @@ void Workspace::songNameChanged(std::string name)
 
 // ---- writing the lyrics into the song ---------------------------------------------------
 
+bool Workspace::textChannelFromMelody() const
+{
+    // Without a text channel a song of several tracks takes the melody's track.
+    return (m_settings.textspur < 1 || m_settings.textspur > 16) && m_song.TrackCount() > 1 &&
+           m_settings.melodie >= 1 && m_settings.melodie <= 16;
+}
+
+std::variant<std::int32_t, Refusal> Workspace::chooseWritingTrack() const
+{
+    const bool melodyTrack = textChannelFromMelody();
+    auto choice = chooseTextTrack(m_song, melodyTrack ? m_settings.melodie : m_settings.textspur);
+    // No track of the melody channel: the text channel is what is missing.
+    if (melodyTrack && std::holds_alternative<Refusal>(choice))
+        return Refusal{MessageId{1, 4}, {}, {}, PromptIcon::Information};
+    return choice;
+}
+
 CommandResult Workspace::writeLyrics() { return writeLyricsImpl(m_settings.copyright); }
 
 CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
@@ -399,17 +415,12 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
     const bool writesLyricEvents = kind != LyricKind::SoftKaraoke;
     const bool writesText = kind != LyricKind::LyricEvents;
     const bool karTrackKnown = m_karaoke && m_karaoke->track >= 0;
-    // Without a text channel a song of several tracks takes the melody's track.
-    const bool melodyTrack = m_settings.textspur == 0 && m_song.TrackCount() > 1 && m_settings.melodie >= 1 &&
-                             m_settings.melodie <= 16;
+    const bool melodyTrack = textChannelFromMelody();
     std::int32_t textTrack = -1;
     if (writesLyricEvents || !karTrackKnown) {
-        auto choice = chooseTextTrack(m_song, melodyTrack ? m_settings.melodie : m_settings.textspur);
-        if (auto* refusal = std::get_if<Refusal>(&choice)) {
-            if (melodyTrack)
-                return CommandResult::refused(Refusal{MessageId{1, 4}, {}, {}, PromptIcon::Information});
+        auto choice = chooseWritingTrack();
+        if (auto* refusal = std::get_if<Refusal>(&choice))
             return CommandResult::refused(std::move(*refusal));
-        }
         textTrack = std::get<std::int32_t>(choice);
     }
     // Soft Karaoke texts stay in the track they came from.
@@ -642,11 +653,8 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
 
     CommandResult result;
     result.message = noticeRefusal ? std::move(noticeRefusal) : std::move(importRefusal);
-    if (melodyTrack && !m_melodyTrackToldSinceOpen && !result.message) {
-        result.message = Refusal{MessageId{1, 110}, " " + std::to_string(m_settings.melodie), {},
-                                 PromptIcon::Information};
-        m_melodyTrackToldSinceOpen = true;
-    }
+    if (melodyTrack && textTrack >= 0)
+        result.textChannelFromMelody = m_settings.melodie;
     return result;
 }
 
@@ -756,23 +764,30 @@ std::optional<Refusal> Workspace::rescaleRows(std::int32_t d, const std::vector<
     return refusal;
 }
 
+std::optional<Refusal> Workspace::tempoRefusal(std::int32_t newBpm) const
+{
+    const bool several = m_tempoList.size() != 1;
+    const Refusal invalid{several ? MessageId{11, 1} : MessageId{3, 1}, {}, "NewTempo", PromptIcon::Error};
+    if (newBpm < kMinTempo || newBpm > kMaxTempo)
+        return invalid;
+    // Every later tempo moves by the same amount and must stay a tempo.
+    if (!tempoShiftPossible(m_tempoList, newBpm - m_facts.shownBpm))
+        return invalid;
+    return std::nullopt;
+}
+
 CommandResult Workspace::changeTempo(std::int32_t newBpm)
 {
     if (!m_flags.songOpen)
         return CommandResult::failed("no song is open");
-    const bool several = m_tempoList.size() != 1;
-    const Refusal invalid{several ? MessageId{11, 1} : MessageId{3, 1}, {}, "NewTempo", PromptIcon::Error};
-    if (newBpm < kMinTempo || newBpm > kMaxTempo)
-        return CommandResult::refused(invalid);
+    if (std::optional<Refusal> invalid = tempoRefusal(newBpm))
+        return CommandResult::refused(std::move(*invalid));
     const std::int32_t old = m_facts.shownBpm;
     const std::int32_t d = newBpm - old;
-    // Every later tempo moves by the same amount and must stay a tempo.
-    if (!tempoShiftPossible(m_tempoList, d))
-        return CommandResult::refused(invalid);
     // The change only holds once written: without a text track to write into,
     // nothing is rescaled.
     if (d != 0) {
-        auto choice = chooseTextTrack(m_song, m_settings.textspur);
+        auto choice = chooseWritingTrack();
         if (auto* refusal = std::get_if<Refusal>(&choice))
             return CommandResult::refused(std::move(*refusal));
     }
