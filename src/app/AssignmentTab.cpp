@@ -59,13 +59,7 @@ AssignmentTab::AssignmentTab(QWidget* parent) : QWidget(parent) {
     gridModel = new QStandardItemModel(0, 2, s5_grid);
     s5_grid->setModel(gridModel);
     s5_grid->setAlternatingRowColors(true);
-    {
-        // Locked while the song plays, the rows stay as readable as before.
-        QPalette palette = s5_grid->palette();
-        for (auto role : {QPalette::Text, QPalette::Base, QPalette::Highlight, QPalette::HighlightedText})
-            palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
-        s5_grid->setPalette(palette);
-    }
+    readableWhileLocked(s5_grid);
     s5_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     s5_grid->verticalHeader()->setDefaultSectionSize(18);
     gridModel->setHorizontalHeaderLabels({QStringLiteral("Zeit"), QStringLiteral("Text")});

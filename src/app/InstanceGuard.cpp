@@ -15,8 +15,10 @@ namespace versilla::app {
 
 InstanceGuard::InstanceGuard(const QString& folder) {
     QString dir = folder;
-    if (dir.isEmpty()) dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty()) dir = QDir::tempPath();
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
     QDir().mkpath(dir);
     m_path = QDir(dir).filePath(QStringLiteral("Versilla"));
     const QByteArray name = QFile::encodeName(m_path);
@@ -24,7 +26,8 @@ InstanceGuard::InstanceGuard(const QString& folder) {
     do {
         m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } while (m_fd < 0 && errno == EINTR);
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     // An advisory lock of the open file: the kernel releases it with the
     // process, whatever the file holds.
     int rc;
@@ -39,12 +42,14 @@ InstanceGuard::InstanceGuard(const QString& folder) {
     m_acquired = true;
     // The holder's process id, for a person who looks at the file.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(m_fd, 0) == 0) (void)!::write(m_fd, pid.data(), pid.size());
+    if (::ftruncate(m_fd, 0) == 0)
+        (void)!::write(m_fd, pid.data(), pid.size());
 }
 
 InstanceGuard::~InstanceGuard() {
     // The file stays: removing it could let two starts lock two different files.
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace versilla::app

@@ -105,10 +105,11 @@ bool TForm1::dialogHelp(QWidget* target) {
     QWidget* owner = dialog->parentWidget();
     while (owner && owner != this) owner = owner->parentWidget();
     if (owner != this) return false;
+    // The editor's own dialogs are named by their form; boxes and the
+    // toolkit's file and colour dialogs have no page of their own.
     const QString name = dialog->objectName();
-    const QString page = name.startsWith(QLatin1String("TForm")) ? QStringLiteral("1008.html#") + name
-                                                                 : QStringLiteral("1007.html");
-    m_dialogs->showHelp(dialog, helpPageFor(page));
+    if (!name.startsWith(QLatin1String("TForm"))) return false;
+    m_dialogs->showHelp(dialog, helpPageFor(QStringLiteral("1008.html#") + name));
     return true;
 }
 

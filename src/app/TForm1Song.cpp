@@ -268,7 +268,7 @@ void TForm1::s1_eintragenClick() {
     if (result.done()) {
         afterWrite();
         const QString channel = adoptTextChannel(result);
-        confirm(channel.isEmpty() ? writtenText() : channel + QStringLiteral("  \u00B7  ") + writtenText());
+        confirm(channel.isEmpty() ? writtenText() : writtenText() + QStringLiteral("  \u00B7  ") + channel);
     }
     report(result);
 }
@@ -372,7 +372,9 @@ void TForm1::Speichern1Click() {
         setSongCaption();
         const QString name = QFileInfo(QString::fromStdString(m_workspace->facts().path)).fileName();
         const QString saved = confirmationText(184, {name});
-        confirm(channel.isEmpty() ? saved : channel + QStringLiteral("  \u00B7  ") + saved);
+        confirm(channel.isEmpty() ? saved : saved + QStringLiteral("  \u00B7  ") + channel);
+    } else if (!channel.isEmpty()) {
+        confirm(channel);
     }
     report(result);
 }

@@ -58,6 +58,7 @@ WordTableTab::WordTableTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet2"));
 
     wwDBGrid2 = placed<QTableView>(this, "wwDBGrid2", 4, 4, 436, 212);
+    readableWhileLocked(wwDBGrid2);
     gridModel = new AssignmentModel(this);
     DBNavigatorVelk1 = placed<TDBNavigatorVelk>(this, "DBNavigatorVelk1", 4, 218, 241, 25);
     gridBinding = new AssignmentGridBinding(wwDBGrid2, gridModel, DBNavigatorVelk1, 12, this);

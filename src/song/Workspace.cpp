@@ -854,6 +854,12 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
     if (!m_flags.songOpen)
         return CommandResult::refused(Refusal{MessageId{1, 56}, {}, {}, PromptIcon::Information});
 
+    // A writing into the melody's track is told whatever happens afterwards.
+    std::optional<std::int32_t> fromMelody;
+    const auto told = [&fromMelody](CommandResult result) {
+        result.textChannelFromMelody = fromMelody;
+        return result;
+    };
     if (m_list.marks().listChanged) {
         const Prompt question{MessageId{1, 57}, {}, PromptIcon::Question, PromptButtons::YesNo, Answer::Yes};
         if (prompter.ask(question) != Answer::Yes)
@@ -861,6 +867,7 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
         CommandResult written = writeLyrics();
         if (!written.done())
             return written;
+        fromMelody = written.textChannelFromMelody;
     }
 
     if (m_facts.openingBpm != m_facts.shownBpm) {
@@ -873,7 +880,7 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
         if (prompter.ask(question) == Answer::Yes) {
             CommandResult restored = restoreOpeningTempo();
             if (!restored.done())
-                return restored;
+                return told(std::move(restored));
         }
     }
 
@@ -881,24 +888,24 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
         std::string(copyCaption) + proposedSaveName(fileNameOf(m_facts.path), m_settings.lyricKind);
     const auto chosen = chooser.chooseSaveName(folderOf(m_facts.path), proposed);
     if (!chosen)
-        return CommandResult::cancelled();
+        return told(CommandResult::cancelled());
     const std::string target = savedSongName(*chosen, m_settings.lyricKind);
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) {
         const Prompt question{MessageId{1, 60}, {}, PromptIcon::Warning, PromptButtons::YesNo, Answer::No};
         if (prompter.ask(question) != Answer::Yes)
-            return CommandResult::cancelled();
+            return told(CommandResult::cancelled());
     }
 
     // The user's file is replaced only by a complete copy.
     std::string bytes;
     if (SongStatus s = readFileBytes(m_copies.sylo1(), bytes); !s)
-        return CommandResult::failed(s.message());
+        return told(CommandResult::failed(s.message()));
     if (SongStatus s = writeFileAtomically(target, bytes); !s)
-        return CommandResult::failed(s.message());
+        return told(CommandResult::failed(s.message()));
     m_facts.path = target;
     m_flags.songUnsaved = false;
-    return {};
+    return told({});
 }
 
 } // namespace versilla::song

@@ -8,8 +8,8 @@
 #include "app/SongFactsPanel.h"
 #include "app/WordTableTab.h"
 #include "app/WritingPanel.h"
-#include "app/dialogs/TForm11.h"
 #include "app/controls/TNumEditVelk.h"
+#include "app/dialogs/TForm11.h"
 #include "core/TMidiFile.h"
 #include "song/LyricForms.h"
 
@@ -37,7 +37,8 @@ TEST_F(ConfirmTest, WritingSaysHowManySyllablesWentIn) {
     ASSERT_TRUE(list.setText("Lei"));
     ASSERT_FALSE(list.post().has_value());
     int syllables = 0;
-    for (const lyrics::Row& row : list.rows()) syllables += song::isLineBreakText(row.text) ? 0 : 1;
+    for (const lyrics::Row& row : list.rows())
+        syllables += song::isLineBreakText(row.text) ? 0 : 1;
     window->Panel9->s1_eintragen->click();
     EXPECT_TRUE(info(*window).startsWith(message(183).arg(syllables))) << info(*window).toStdString();
     EXPECT_TRUE(info(*window).contains(window->lyricKindsText()));
@@ -57,7 +58,8 @@ TEST_F(ConfirmTest, BeatSynchronisationSaysHowManyTimesMovedToWhichGrid) {
     window->TabSheet5->s5_synchro->click();
     const std::vector<lyrics::Row> after = window->workspace().list().rows();
     int moved = 0;
-    for (std::size_t i = 0; i < after.size(); ++i) moved += after[i].zeit != before[i].zeit ? 1 : 0;
+    for (std::size_t i = 0; i < after.size(); ++i)
+        moved += after[i].zeit != before[i].zeit ? 1 : 0;
     ASSERT_GT(moved, 0);
     EXPECT_TRUE(info(*window).startsWith(
         message(185).arg(moved).arg(static_cast<int>(after.size())).arg(QStringLiteral("Viertel"))))
@@ -100,7 +102,8 @@ TEST_F(ConfirmTest, RowCommandsSearchAndReplaceSayWhatTheyDid) {
     ASSERT_TRUE(list.setCurrentPosition(0));
     const std::string old = list.row(0).text;
     int same = 0;
-    for (const lyrics::Row& r : list.rows()) same += r.text == old ? 1 : 0;
+    for (const lyrics::Row& r : list.rows())
+        same += r.text == old ? 1 : 0;
     dialogs.replacePresses = {{"Xa", 2}};
     prompter.expect({23, 2});
     tab.s2_ersetzen->click();
@@ -112,7 +115,8 @@ TEST_F(ConfirmTest, TempoDialogKeepsOpenOnALaterTempoRefusal) {
     Localizer localizer(data());
     TForm11 dialog(nullptr, 120, prompter, &localizer);
     dialog.setCheck([](int bpm) -> std::optional<Refusal> {
-        if (bpm < 100) return Refusal{MessageId{11, 1}, {}, "NewTempo", PromptIcon::Error};
+        if (bpm < 100)
+            return Refusal{MessageId{11, 1}, {}, "NewTempo", PromptIcon::Error};
         return std::nullopt;
     });
     dialog.show();

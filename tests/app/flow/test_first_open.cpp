@@ -99,6 +99,28 @@ TEST_F(FirstOpenTest, TempoChangeWritesIntoTheMelodysTrackLikeWriting) {
     EXPECT_EQ(window->settings().integer("TEXTSPUR"), 1);
 }
 
+// Saving writes changed lyrics first: by the same rule, and the channel is kept
+// even when the save dialog is then cancelled.
+TEST_F(FirstOpenTest, SavingWritesIntoTheMelodysTrackAndKeepsTheChannel) {
+    auto window = startedWindow();
+    dialogs.proposedMelodyAnswer = 1;
+    files.openPath = aveMaria();
+    window->s1_oeffnenClick();
+    prompter.verify();
+    lyrics::AssignmentList& list = window->workspace().list();
+    ASSERT_TRUE(list.setCurrentPosition(0));
+    ASSERT_TRUE(list.setText("Ave"));
+    ASSERT_FALSE(list.post().has_value());
+
+    prompter.expect(MessageId{1, 57}, Answer::Yes);
+    window->Speichern1Click(); // the save dialog is cancelled
+    prompter.verify();
+    EXPECT_GT(lyricEvents(window->workspace().song(), 1), 200);
+    EXPECT_EQ(window->settings().integer("TEXTSPUR"), 1);
+    const QString told = Localizer(data()).message(1, 182).text.arg(1);
+    EXPECT_TRUE(window->s1_liedtextinfo->text().contains(told)) << window->s1_liedtextinfo->text().toStdString();
+}
+
 TEST_F(FirstOpenTest, CancelledProposalLeavesTheChannelNotChosen) {
     auto window = startedWindow();
     files.openPath = aveMaria();

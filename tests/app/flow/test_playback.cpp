@@ -466,18 +466,21 @@ TEST_F(PlayTest, AOneTrackFormatOneSongNameIsNeverEditableItIsNotWritten) {
     EXPECT_TRUE(name->isEnabled() && !name->isReadOnly());
 }
 
-TEST_F(TapTest, Tab4RowsStayReadableWhilePlaying) {
+TEST_F(TapTest, GridRowsStayReadableWhilePlaying) {
     auto window = tapWindow();
     window->Panel2->s1_abspielen->click();
     run(*window, 400);
     tap(*window);
     tap(*window);
-    QTableView* grid = window->TabSheet5->s5_grid;
-    ASSERT_FALSE(grid->isEnabled());
-    const QPalette palette = grid->palette();
-    const QColor text = palette.color(QPalette::Disabled, QPalette::Text);
-    EXPECT_GE(contrast(text, palette.color(QPalette::Disabled, QPalette::Base)), 4.5);
-    EXPECT_GE(contrast(text, palette.color(QPalette::Disabled, QPalette::AlternateBase)), 4.5);
+    // Both grids, the word table's too, are locked and keep readable rows.
+    for (QTableView* grid : {window->TabSheet5->s5_grid, window->TabSheet2->wwDBGrid2}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_FALSE(grid->isEnabled());
+        const QPalette palette = grid->palette();
+        const QColor text = palette.color(QPalette::Disabled, QPalette::Text);
+        EXPECT_GE(contrast(text, palette.color(QPalette::Disabled, QPalette::Base)), 4.5);
+        EXPECT_GE(contrast(text, palette.color(QPalette::Disabled, QPalette::AlternateBase)), 4.5);
+    }
 }
 
 TEST_F(FlowTest, TapIndicatorIsReadableInBothLooks) {

@@ -20,24 +20,28 @@ namespace {
 
 QString pageText(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
     return QString::fromLatin1(file.readAll());
 }
 
 bool hasAnchor(const QString& page, const QString& name) {
-    return page.contains(QRegularExpression(QStringLiteral("id=\"%1\"").arg(QRegularExpression::escape(name))));
+    return page.contains(
+        QRegularExpression(QStringLiteral("id=\"%1\"").arg(QRegularExpression::escape(name))));
 }
 
 TEST_F(ShellTest, EveryMenuCommandHasAHelpAnchorInBothLanguages) {
     auto window = startedWindow();
     int commands = 0;
     for (const char* language : {"0", "1"}) {
-        const QString menus = pageText(QDir(data()).filePath(QStringLiteral("help/%1/1007.html").arg(language)));
+        const QString menus =
+            pageText(QDir(data()).filePath(QStringLiteral("help/%1/1007.html").arg(language)));
         ASSERT_FALSE(menus.isEmpty()) << language;
         for (QAction* top : window->MainMenu1->actions()) {
             ASSERT_NE(top->menu(), nullptr);
             for (QAction* action : top->menu()->actions()) {
-                if (action->isSeparator()) continue;
+                if (action->isSeparator())
+                    continue;
                 ++commands;
                 EXPECT_TRUE(hasAnchor(menus, action->objectName()))
                     << "help/" << language << "/1007.html lacks " << action->objectName().toStdString();
@@ -52,7 +56,8 @@ TEST_F(ShellTest, EveryDialogHasAHelpAnchorInBothLanguages) {
                                    "TForm13", "TForm15", "TForm16", "TForm17", "TForm18", "TForm19",
                                    "TForm22", "TForm23", "TForm24", "TForm25"};
     for (const char* language : {"0", "1"}) {
-        const QString page = pageText(QDir(data()).filePath(QStringLiteral("help/%1/1008.html").arg(language)));
+        const QString page =
+            pageText(QDir(data()).filePath(QStringLiteral("help/%1/1008.html").arg(language)));
         ASSERT_FALSE(page.isEmpty()) << language;
         for (const char* dialog : dialogs)
             EXPECT_TRUE(hasAnchor(page, QString::fromLatin1(dialog))) << language << " " << dialog;
