@@ -63,6 +63,7 @@ AssignmentTab::AssignmentTab(QWidget* parent) : QWidget(parent) {
     gridModel = new QStandardItemModel(0, 2, s5_grid);
     s5_grid->setModel(gridModel);
     s5_grid->setAlternatingRowColors(true);
+    readableWhileLocked(s5_grid);
     s5_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     s5_grid->verticalHeader()->setDefaultSectionSize(18);
     gridModel->setHorizontalHeaderLabels({QStringLiteral("Zeit"), QStringLiteral("Text")});

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/Prompter.h"
 #include "staff/StaffEditing.h"
 #include "staff/StaffEditor.h"
 
@@ -76,7 +77,10 @@ public:
     /// Tempo dialog (form 3 for one tempo, form 11 for several) opened with
     /// `current`: the accepted tempo (60..260). Out-of-range values are refused
     /// inside the dialog through `prompter`.
-    virtual std::optional<int> chooseTempo(QWidget* parent, Prompter& prompter, int current, bool severalTempi) = 0;
+    /// `check` refuses a tempo in range that the song cannot take (its later
+    /// tempi); its refusal is shown in the dialog, which stays open.
+    virtual std::optional<int> chooseTempo(QWidget* parent, Prompter& prompter, int current, bool severalTempi,
+                                           std::function<std::optional<Refusal>(int bpm)> check) = 0;
     /// Start time dialog (form 4) opened with `currentMs`: the accepted start
     /// time in ms (0..songLengthMs); refusals inside the dialog through `prompter`.
     virtual std::optional<int> chooseStartTime(QWidget* parent, Prompter& prompter, int currentMs,

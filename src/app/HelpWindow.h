@@ -10,7 +10,8 @@ class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     explicit HelpWindow(QWidget* parent);
-    /// Shows `page` (an HTML file path); a missing page shows its name.
+    /// Shows `page` (an HTML file path, optionally with "#anchor"); a missing
+    /// page shows its name.
     void showPage(const QString& page);
     QTextBrowser* browser;
 };

@@ -110,7 +110,8 @@ void PlaybackControl::lockDown(bool play) {
         m_window.setSpurnameEditable(false);
     } else {
         player.s1_stopp->setEnabled(false);
-        m_window.setSpurnameEditable(m_window.m_workspace->facts().trackCount == 1);
+        // Editable exactly when writing puts the name into the song.
+        m_window.setSpurnameEditable(m_window.m_workspace->facts().format == 0);
         assign.s5_text->setEnabled(true);
         emit staffControlsReleased();
     }
@@ -122,8 +123,19 @@ void PlaybackControl::prepareTextLyrics() {
 
 // ---- Play, Stop, Continue ----------------------------------------------------------
 
+bool PlaybackControl::outputReady() {
+    if (m_window.port().isOpen()) return true;
+    // After a failed device change: say why nothing plays and where to choose.
+    Prompt notice;
+    notice.message = MessageId{1, 181};
+    notice.icon = PromptIcon::Information;
+    m_window.prompter().ask(notice);
+    return false;
+}
+
 void PlaybackControl::s1_abspielenClick() {
     if (m_window.m_state.playing || !m_window.songOpen()) return;
+    if (!outputReady()) return;
     song::Workspace& workspace = *m_window.m_workspace;
     const int tab = m_window.PageControl1->currentIndex();
     const player::PlayPage page = activePage();
@@ -212,8 +224,10 @@ void PlaybackControl::s1_stoppClick() {
     // A stop before the first lyric after the start would otherwise leave the
     // window without drawing.
     resumeDrawing();
-    lockDown(false);
+    // Not playing any more before the controls are released: the staff view
+    // then sets its paging buttons for the page shown.
     m_window.m_state.playing = false;
+    lockDown(false);
     m_window.m_workspace->setContinueAllowed(true);
     const int tab = m_window.PageControl1->currentIndex();
     m_window.m_state.stopTab = tab;
@@ -231,6 +245,7 @@ void PlaybackControl::s1_stoppClick() {
 
 void PlaybackControl::s1_weiterClick() {
     if (m_window.m_state.playing || !m_window.songOpen() || !m_window.m_workspace->flags().continueAllowed) return;
+    if (!outputReady()) return;
     const int tab = m_window.PageControl1->currentIndex();
     m_hook.prepareContinue(activePage());
     prepareTextLyrics();

@@ -105,6 +105,8 @@ signals:
     void staffControlsReleased();
 
 private:
+    /// False (with 1/181) when no output device is open.
+    bool outputReady();
     /// Hands the hook the Soft Karaoke syllables of a song without lyric
     /// events, so their text events light up the panes as lyrics do.
     void prepareTextLyrics();

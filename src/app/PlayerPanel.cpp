@@ -31,8 +31,11 @@ PlayerPanel::PlayerPanel(QWidget* parent) : QFrame(parent) {
     s1_anzeigetext->setAlignment(Qt::AlignCenter);
     s1_anzeigetext->setAutoFillBackground(true);
     QPalette palette = s1_anzeigetext->palette();
-    palette.setColor(QPalette::Window, QColor(0, 255, 0));
-    palette.setColor(QPalette::WindowText, Qt::red);
+    // White on dark green: readable whatever the theme's own colours are.
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, QColor(0, 100, 0));
+        palette.setColor(group, QPalette::WindowText, Qt::white);
+    }
     s1_anzeigetext->setPalette(palette);
     s1_anzeigetext->setFont(bold);
     s1_anzeigetext->hide();

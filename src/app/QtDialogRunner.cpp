@@ -45,7 +45,7 @@ QtDialogRunner::QtDialogRunner(const Localizer& localizer, std::function<std::op
     : m_localizer(localizer), m_background(std::move(background)) {}
 
 QtDialogRunner::~QtDialogRunner() {
-    delete m_help;
+    delete m_help.data();
 }
 
 std::optional<int> QtDialogRunner::chooseDevice(QWidget* parent, player::TMidiOutput& port,
@@ -95,8 +95,16 @@ void QtDialogRunner::showAbout(QWidget* parent) {
 }
 
 void QtDialogRunner::showHelp(QWidget* parent, const QString& page) {
-    if (!m_help) m_help = new HelpWindow(nullptr);
-    if (parent) m_help->move(parent->window()->geometry().topLeft() + QPoint(40, 40));
+    // The help window belongs to the window it was opened from: it closes and
+    // goes with it, so it never keeps the program running on its own.
+    // Opened from a dialog it belongs to the dialog, so it takes input while
+    // the dialog is open and goes with it.
+    QWidget* owner = parent ? parent->window() : nullptr;
+    if (m_help && m_help->parentWidget() != owner) delete m_help.data();
+    if (!m_help) m_help = new HelpWindow(owner);
+    if (owner) m_help->move(owner->geometry().topLeft() + QPoint(40, 40));
+    const QString title = m_localizer.caption(1, QStringLiteral("hilfetitel"));
+    m_help->setWindowTitle(title.isEmpty() ? QStringLiteral("Versilla") : title);
     m_help->showPage(page);
 }
 
@@ -232,13 +240,15 @@ std::optional<int> QtDialogRunner::chooseSnapTolerance(QWidget* parent, int curr
 }
 
 std::optional<int> QtDialogRunner::chooseTempo(QWidget* parent, Prompter& prompter, int current,
-                                               bool severalTempi) {
+                                               bool severalTempi, std::function<std::optional<Refusal>(int)> check) {
     if (severalTempi) {
         TForm11 dialog(parent, current, prompter, &m_localizer, m_background());
+        dialog.setCheck(std::move(check));
         dialog.exec();
         return dialog.result();
     }
     TForm3 dialog(parent, current, prompter, &m_localizer, m_background());
+    dialog.setCheck(std::move(check));
     dialog.exec();
     return dialog.result();
 }

@@ -2,6 +2,7 @@
 #include "app/DialogRunner.h"
 
 #include <QColor>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -34,7 +35,8 @@ public:
     void showAbout(QWidget* parent) override;
     void showHelp(QWidget* parent, const QString& page) override;
     void showEngineError(QWidget* parent, const QString& text) override;
-    std::optional<int> chooseTempo(QWidget* parent, Prompter& prompter, int current, bool severalTempi) override;
+    std::optional<int> chooseTempo(QWidget* parent, Prompter& prompter, int current, bool severalTempi,
+                                   std::function<std::optional<Refusal>(int bpm)> check) override;
     std::optional<int> chooseStartTime(QWidget* parent, Prompter& prompter, int currentMs, int songLengthMs) override;
     std::optional<QString> chooseTextToOpen(QWidget* parent) override;
     std::optional<QString> chooseTextSaveName(QWidget* parent, const QString& current) override;
@@ -59,7 +61,8 @@ public:
 private:
     const Localizer& m_localizer;
     std::function<std::optional<QColor>()> m_background;
-    class HelpWindow* m_help = nullptr;
+    // Owned by the main window it was opened for; gone with it.
+    QPointer<class HelpWindow> m_help;
 };
 
 } // namespace versilla::app

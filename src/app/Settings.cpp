@@ -5,6 +5,7 @@
 #include <cctype>
 #include <ctime>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <system_error>
@@ -139,34 +140,66 @@ storage::Status Settings::openAsItIs(const std::filesystem::path& dataDir) {
     return status;
 }
 
+namespace {
+
+std::string filled(std::string pattern, const std::string& a1, const std::string& a2, const std::string& a3 = {}) {
+    const std::string args[] = {a1, a2, a3};
+    std::string out;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] >= '1' && pattern[i + 1] <= '3') {
+            out += args[pattern[i + 1] - '1'];
+            ++i;
+        } else {
+            out += pattern[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void Settings::setDamageTexts(const DamageTexts& texts) {
+    const DamageTexts standard;
+    const auto pick = [](const std::string& text, const std::string& fallback) {
+        return text.empty() ? fallback : text;
+    };
+    m_damageTexts.rows = pick(texts.rows, standard.rows);
+    m_damageTexts.missing = pick(texts.missing, standard.missing);
+    m_damageTexts.wrongType = pick(texts.wrongType, standard.wrongType);
+    m_damageTexts.blank = pick(texts.blank, standard.blank);
+    m_damageTexts.notLogical = pick(texts.notLogical, standard.notLogical);
+    m_damageTexts.notNumber = pick(texts.notNumber, standard.notNumber);
+    m_damageTexts.notColour = pick(texts.notColour, standard.notColour);
+}
+
 std::string Settings::rowDamage() const {
+    const DamageTexts& t = m_damageTexts;
     const std::string file = m_table.dbfPath().filename().string();
     if (m_table.recCount() != 1 || m_table.rowCount() != 1)
-        return file + ": " + std::to_string(m_table.rowCount()) + " valid rows of " +
-               std::to_string(m_table.recCount()) + " instead of exactly one";
+        return filled(t.rows, file, std::to_string(m_table.rowCount()), std::to_string(m_table.recCount()));
     for (const Expected& want : kFields) {
+        const std::string name(want.name);
         const int index = m_table.fieldIndex(want.name);
-        if (index < 0) return file + ": field " + want.name + " is missing";
+        if (index < 0) return filled(t.missing, file, name);
         if (m_table.fields()[static_cast<std::size_t>(index)].type != want.type)
-            return file + ": field " + want.name + " has the wrong type";
+            return filled(t.wrongType, file, name);
         const std::string text = m_table.fieldAsString(want.name);
         if (text.empty()) {
-            if (want.required) return file + ": field " + want.name + " is blank";
+            if (want.required) return filled(t.blank, file, name);
             continue;
         }
         long long value = 0;
         switch (want.kind) {
         case Kind::Logical:
             if (text.size() != 1 || std::string_view("TFtfYNyn?").find(text[0]) == std::string_view::npos)
-                return file + ": field " + want.name + " holds \"" + text + "\", not a logical value";
+                return filled(t.notLogical, file, name, text);
             break;
         case Kind::Number:
-            if (!isWholeNumber(text, value))
-                return file + ": field " + want.name + " holds \"" + text + "\", not a number";
+            if (!isWholeNumber(text, value)) return filled(t.notNumber, file, name, text);
             break;
         case Kind::Colour:
             if (!isWholeNumber(text, value) || value < 0 || value > 0xFFFFFF)
-                return file + ": field " + want.name + " holds \"" + text + "\", not a colour";
+                return filled(t.notColour, file, name, text);
             break;
         }
     }
@@ -190,10 +223,18 @@ Settings::Recovery Settings::openOrRecover(const std::filesystem::path& dataDir,
         // Only a file that was read and found damaged is taken out of the way;
         // a lock or a read error leaves it alone.
         const fs::path dbf = m_table.isOpen() ? m_table.dbfPath() : dataDir / (std::string(storage::kSettingsAlias) + ".dbf");
+        // Only a plain file is read (a folder in its place fails to read with
+        // an exception); the open failure then stays the answer.
+        std::error_code kind;
+        if (!fs::is_regular_file(dbf, kind)) return result;
         std::ifstream in(dbf, std::ios::binary);
         if (!in) return result;
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (in.bad()) return result;
+        std::ostringstream image;
+        image << in.rdbuf();
+        const std::string bytes = std::move(image).str();
+        // Nothing copied from a file that has bytes: a read error, not damage.
+        const auto size = fs::file_size(dbf, kind);
+        if (in.bad() || kind || bytes.size() != size) return result;
         const storage::Status check = storage::checkTableImage(bytes, dbf.string());
         if (check) return result;
         result.damage = check.message();

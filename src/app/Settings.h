@@ -44,6 +44,19 @@ public:
     /// (row count, a missing or retyped field, a value that is not a number or
     /// a colour, a logical that is neither true nor false); empty when valid.
     std::string rowDamage() const;
+    /// Patterns of the damage descriptions: "%1" the file name, "%2" the field
+    /// (or the number of valid rows), "%3" the value held (or the number of rows).
+    struct DamageTexts {
+        std::string rows = "%1: %2 valid rows of %3 instead of exactly one";
+        std::string missing = "%1: field %2 is missing";
+        std::string wrongType = "%1: field %2 has the wrong type";
+        std::string blank = "%1: field %2 is blank";
+        std::string notLogical = "%1: field %2 holds \"%3\", not a logical value";
+        std::string notNumber = "%1: field %2 holds \"%3\", not a number";
+        std::string notColour = "%1: field %2 holds \"%3\", not a colour";
+    };
+    /// The damage descriptions in the interface language; empty patterns keep the built-in ones.
+    void setDamageTexts(const DamageTexts& texts);
     /// Stores and closes; closing a closed table does nothing.
     void close();
     bool isOpen() const { return m_table.isOpen(); }
@@ -70,6 +83,7 @@ private:
     storage::Status lockedWrite(Write write);
 
     storage::Table m_table;
+    DamageTexts m_damageTexts;
 };
 
 } // namespace versilla::app

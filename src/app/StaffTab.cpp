@@ -247,6 +247,12 @@ void StaffTab::draw(int command) {
     if (!hasSlots()) return;
     const staff::StaffInput in = input();
     staff::PageLayout layout = staff::draw(m_view, command, in);
+    if (!layout.paging && !in.playing) {
+        // A redraw sets the paging buttons from the page shown, as paging does,
+        // so they never stay as the player left them.
+        layout.backEnabled = m_view.firstEighth > 1;
+        layout.forwardEnabled = m_view.firstEighth < std::max(1, in.eighthCount - (staff::kEighthsPerPage - 1));
+    }
     place(layout);
     if (layout.placed) m_layout = std::move(layout);
     else if (layout.paging || layout.hideLyricsUpTo > 0) m_layout = staff::PageLayout{};

@@ -265,6 +265,7 @@ void TForm1::mainWindowTexts() {
     if (songOpen()) Schlieen1Click();
     m_state.language = static_cast<int>(m_settings.integer("INSTLANG"));
     m_localizer.setLanguage(m_state.language);
+    m_helpPage = helpPageFor(QStringLiteral("1001.html"));
     // The toolkit's own dialogs and buttons speak the same language.
     if (!m_qtTranslations) m_qtTranslations = std::make_unique<QtTranslations>(m_localizer);
     m_qtTranslations->apply();

@@ -90,8 +90,11 @@ public:
     void applyReadOnlyColour(qint64 colour);
     /// Help topic 1001 of the language's help pages.
     void showHelp();
-    /// The help page for topic 1001 chosen at start-up.
+    /// The help page for topic 1001 in the interface language.
     QString helpPage() const { return m_helpPage; }
+    /// `page` (a file name, optionally with "#anchor") among the help pages of
+    /// the interface language.
+    QString helpPageFor(const QString& page) const;
 
     // Menu handlers.
     void Beenden1Click();
@@ -118,6 +121,11 @@ public:
     QString lyricKindsText() const;
     /// The label of the information line below the tabs.
     QLabel* s1_liedtextinfo = nullptr;
+    /// Says in the information line what a command did (`text`), followed by
+    /// which lyric kinds the song holds.
+    void confirm(const QString& text);
+    /// Message 1/`number` with `%1`.. filled from `args`, for the information line.
+    QString confirmationText(int number, const QStringList& args = {}) const;
     void Hilfe1Click();
     void UeberVersilla1Click();
     // Hot keys.
@@ -232,6 +240,11 @@ private:
     void applyMenuTexts();
     void applySingleTexts();
     void closeSteps();
+    bool startUpSteps();
+    /// Opens the message, caption and language tables once; a failure shows
+    /// 1/151 naming each file (with a built-in text when the messages are
+    /// what is missing). False when one failed.
+    bool lookupTablesReadable();
     /// Shows message g/n as an error box and ends the program.
     void endWith(MessageId message);
     bool fail(MessageId message);
@@ -240,6 +253,8 @@ private:
     bool store(const storage::Status& status);
     std::optional<QColor> dialogBackground() const;
     bool handleKey(QWidget* target, QKeyEvent* key);
+    /// F1 in a dialog of the editor: its help page. False for other windows.
+    bool dialogHelp(QWidget* target);
     /// Selects and opens the output device; message 1/3 when that fails.
     bool openOutput(int device);
 
@@ -251,6 +266,11 @@ private:
     void syncWorkspaceSettings();
     /// Shows a command's box and error; false when the command did not run.
     bool report(const song::CommandResult& result);
+    /// A writing that went into the melody's track for want of a text channel:
+    /// the melody channel becomes the text channel. The text saying so, or "".
+    QString adoptTextChannel(const song::CommandResult& result);
+    /// "N syllables written" for the list just written.
+    QString writtenText() const;
     void showReadFaults(const core::ReadFaults& faults);
     void showFacts();
     void setSongCaption();

@@ -29,16 +29,16 @@ QString minutesAndSeconds(double seconds) {
 } // namespace
 
 void TForm1::AudioExportieren1Click() {
-    const Localizer::Message noSong = m_localizer.message(1, 190);
+    const Localizer::Message noSong = m_localizer.message(1, 200);
     if (!m_workspace || !songOpen()) {
-        showRefusal(*m_prompter, Refusal{MessageId{1, 190}, {}, {}, PromptIcon::Information});
+        showRefusal(*m_prompter, Refusal{MessageId{1, 200}, {}, {}, PromptIcon::Information});
         return;
     }
     const QFileInfo song(QString::fromStdString(m_workspace->facts().path));
     const QString proposed = song.dir().filePath(song.completeBaseName() + QStringLiteral(".ogg"));
     const bool haveLyrics = m_workspace->list().rowCount() > 0;
     const std::optional<DialogRunner::AudioExportChoice> choice = m_dialogs->chooseAudioExportName(
-        this, noSong.caption, proposed, m_localizer.message(1, 193).text, haveLyrics);
+        this, noSong.caption, proposed, m_localizer.message(1, 203).text, haveLyrics);
     if (!choice) return;
 
     // A copy of what is to sound, taken here: the worker never touches the song.
@@ -48,16 +48,16 @@ void TForm1::AudioExportieren1Click() {
     settings.sampleRate = kEditorSampleRate;
     const std::string out = choice->name.toStdString();
     render::RenderResult result;
-    m_dialogs->runWithProgress(this, noSong.caption, m_localizer.message(1, 192).text,
+    m_dialogs->runWithProgress(this, noSong.caption, m_localizer.message(1, 202).text,
                                [&](const std::function<void(double)>& progress, std::atomic<bool>& cancel) {
                                    result = render::renderToFile(schedule, out, settings, progress, &cancel);
                                });
     switch (result.status) {
     case render::RenderStatus::Cancelled:
-        statusBar()->showMessage(m_localizer.message(1, 195).text, kStatusMs);
+        statusBar()->showMessage(m_localizer.message(1, 205).text, kStatusMs);
         return;
     case render::RenderStatus::Failed:
-        showRefusal(*m_prompter, Refusal{MessageId{1, 191}, " " + result.error, {}, PromptIcon::Error});
+        showRefusal(*m_prompter, Refusal{MessageId{1, 201}, " " + result.error, {}, PromptIcon::Error});
         return;
     case render::RenderStatus::Done: break;
     }
@@ -67,14 +67,14 @@ void TForm1::AudioExportieren1Click() {
                                                                         QStringLiteral(".lrc"));
         if (const song::SongStatus status = song::writeFileAtomically(lrcName.toStdString(), m_workspace->lrc());
             !status) {
-            showRefusal(*m_prompter, Refusal{MessageId{1, 191}, " " + status.message(), {}, PromptIcon::Error});
-            statusBar()->showMessage(m_localizer.message(1, 194).text.arg(choice->name, length), kStatusMs);
+            showRefusal(*m_prompter, Refusal{MessageId{1, 201}, " " + status.message(), {}, PromptIcon::Error});
+            statusBar()->showMessage(m_localizer.message(1, 204).text.arg(choice->name, length), kStatusMs);
             return;
         }
-        statusBar()->showMessage(m_localizer.message(1, 196).text.arg(choice->name, length, lrcName), kStatusMs);
+        statusBar()->showMessage(m_localizer.message(1, 206).text.arg(choice->name, length, lrcName), kStatusMs);
         return;
     }
-    statusBar()->showMessage(m_localizer.message(1, 194).text.arg(choice->name, length), kStatusMs);
+    statusBar()->showMessage(m_localizer.message(1, 204).text.arg(choice->name, length), kStatusMs);
 }
 
 } // namespace versilla::app

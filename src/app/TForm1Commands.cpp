@@ -12,6 +12,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +32,7 @@ bool TForm1::event(QEvent* event) {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 && dialogHelp(widget)) return true;
         if (widget && widget->window() == this && handleKey(widget, static_cast<QKeyEvent*>(event))) return true;
     }
     return QMainWindow::eventFilter(watched, event);
@@ -91,6 +94,25 @@ void TForm1::showHelp() {
     m_dialogs->showHelp(this, m_helpPage);
 }
 
+QString TForm1::helpPageFor(const QString& page) const {
+    return QDir(m_dataDir).filePath(QStringLiteral("help/%1/").arg(m_state.language) + page);
+}
+
+bool TForm1::dialogHelp(QWidget* target) {
+    // F1 in one of the editor's dialogs opens the dialog's own part of the help.
+    auto* dialog = qobject_cast<QDialog*>(target->window());
+    if (!dialog) return false;
+    QWidget* owner = dialog->parentWidget();
+    while (owner && owner != this) owner = owner->parentWidget();
+    if (owner != this) return false;
+    // The editor's own dialogs are named by their form; boxes and the
+    // toolkit's file and colour dialogs have no page of their own.
+    const QString name = dialog->objectName();
+    if (!name.startsWith(QLatin1String("TForm"))) return false;
+    m_dialogs->showHelp(dialog, helpPageFor(QStringLiteral("1008.html#") + name));
+    return true;
+}
+
 void TForm1::toggleCopyright() {
     const bool value = !m_state.copyright;
     if (!store(m_settings.writeBoolean("COPYRIGHT", value))) return;
@@ -132,8 +154,10 @@ void TForm1::MidiAusgabegeraet1Click() {
 bool TForm1::openOutput(int device) {
     m_state.portOpen = m_port->selectDevice(device) && m_port->open();
     if (!m_state.portOpen) {
+        // The editor stays open without a device: the message says so and
+        // how to get one (1/3 is the start-up message that ends the program).
         Prompt prompt;
-        prompt.message = MessageId{1, 3};
+        prompt.message = MessageId{1, 180};
         prompt.icon = PromptIcon::Error;
         m_prompter->ask(prompt);
     }

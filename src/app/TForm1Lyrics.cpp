@@ -13,6 +13,7 @@
 #include "song/Workspace.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 
 namespace versilla::app {
@@ -24,6 +25,17 @@ QString messageText(const Localizer& localizer, MessageId id) {
 }
 
 } // namespace
+
+QString TForm1::confirmationText(int number, const QStringList& args) const {
+    QString text = messageText(m_localizer, MessageId{1, number});
+    for (const QString& arg : args) text = text.arg(arg);
+    return text;
+}
+
+void TForm1::confirm(const QString& text) {
+    const QString kinds = lyricKindsText();
+    s1_liedtextinfo->setText(kinds.isEmpty() ? text : text + QStringLiteral("  \u00B7  ") + kinds);
+}
 
 void TForm1::LiedtextSchreiben1Click() {
     const int current = static_cast<int>(m_settings.integer("LIEDTEXT"));

@@ -22,9 +22,11 @@
 #include "app/controls/TNumEditVelk.h"
 #include "core/Prompter.h"
 #include "core/TimeText.h"
+#include "song/LyricForms.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
@@ -105,6 +107,22 @@ void TForm1::syncWorkspaceSettings() {
 
 void TForm1::applySettingsToWorkspace() {
     if (m_workspace) syncWorkspaceSettings();
+}
+
+QString TForm1::adoptTextChannel(const song::CommandResult& result) {
+    if (!result.textChannelFromMelody) return {};
+    const int channel = *result.textChannelFromMelody;
+    // Stored once: later writings and tempo changes find the channel set.
+    if (store(m_settings.writeInteger("TEXTSPUR", channel))) applySettingsToWorkspace();
+    return confirmationText(182, {QString::number(channel)});
+}
+
+QString TForm1::writtenText() const {
+    int syllables = 0;
+    const lyrics::AssignmentList& list = m_workspace->list();
+    for (int i = 0; i < list.rowCount(); ++i)
+        if (!song::isLineBreakText(list.row(i).text)) ++syllables;
+    return confirmationText(183, {QString::number(syllables)});
 }
 
 bool TForm1::report(const song::CommandResult& result) {
@@ -250,7 +268,11 @@ void TForm1::s1_eintragenClick() {
     if (!m_workspace || !songOpen() || m_state.playing) return;
     syncWorkspaceSettings();
     const song::CommandResult result = m_workspace->writeLyrics();
-    if (result.done()) afterWrite();
+    if (result.done()) {
+        afterWrite();
+        const QString channel = adoptTextChannel(result);
+        confirm(channel.isEmpty() ? writtenText() : writtenText() + QStringLiteral("  \u00B7  ") + channel);
+    }
     report(result);
 }
 
@@ -351,9 +373,17 @@ void TForm1::Speichern1Click() {
     const song::CommandResult result = m_workspace->save(*m_prompter, chooser, texts.copyText.toStdString());
     // Saving may have written the lyrics first (1/57) or put the opening tempo back (1/59).
     if (changedBefore && !listChanged()) afterWrite();
+    const QString channel = adoptTextChannel(result);
     if (songOpen()) showFacts();
     if (m_workspace->facts().shownBpm != bpmBefore) Panel2->s1_weiter->setEnabled(false);
-    if (result.done()) setSongCaption();
+    if (result.done()) {
+        setSongCaption();
+        const QString name = QFileInfo(QString::fromStdString(m_workspace->facts().path)).fileName();
+        const QString saved = confirmationText(184, {name});
+        confirm(channel.isEmpty() ? saved : saved + QStringLiteral("  \u00B7  ") + channel);
+    } else if (!channel.isEmpty()) {
+        confirm(channel);
+    }
     report(result);
 }
 
@@ -362,8 +392,9 @@ void TForm1::Speichern1Click() {
 void TForm1::s1_tempoauswahlClick() {
     if (!m_workspace || !songOpen() || m_state.playing) return;
     const bool several = m_workspace->tempoList().size() != 1;
-    const std::optional<int> chosen =
-        m_dialogs->chooseTempo(this, *m_prompter, m_workspace->facts().shownBpm, several);
+    const std::optional<int> chosen = m_dialogs->chooseTempo(
+        this, *m_prompter, m_workspace->facts().shownBpm, several,
+        [this](int bpm) { return m_workspace->tempoRefusal(bpm); });
     if (!chosen) return;
     syncWorkspaceSettings();
     const song::CommandResult result = m_workspace->changeTempo(*chosen);
@@ -371,6 +402,8 @@ void TForm1::s1_tempoauswahlClick() {
         Panel2->s1_weiter->setEnabled(false);
         if (PageControl1->currentIndex() == kStaffTab) TabSheet6->s6_taktzeiger->hide();
         afterWrite();
+        const QString channel = adoptTextChannel(result);
+        if (!channel.isEmpty()) confirm(channel);
     } else {
         showFacts();
     }

@@ -84,6 +84,53 @@ bool TForm1::store(const storage::Status& status) {
 }
 
 bool TForm1::startUp() {
+    // Whatever the file system shows in place of a table, the user gets the
+    // table-error message with the reason and the program ends in order.
+    try {
+        return startUpSteps();
+    } catch (const std::exception& error) {
+        Prompt prompt;
+        prompt.message = MessageId{1, 151};
+        prompt.appendText = fileNameText(m_dataDir.toStdString() + ": " + error.what());
+        prompt.icon = PromptIcon::Error;
+        m_prompter->ask(prompt);
+        endProgram();
+        return false;
+    }
+}
+
+bool TForm1::lookupTablesReadable() {
+    // The message, caption and language tables are read at every box and
+    // caption; one that cannot be opened is told now, not by empty boxes later.
+    // Its text cannot come from the message table, so it is built in.
+    std::string failures;
+    for (const char* alias : {storage::kMessagesAlias, storage::kCaptionsAlias, storage::kLanguagesAlias}) {
+        storage::Table table;
+        storage::OpenOptions options;
+        options.exclusive = false;
+        options.readOnly = true;
+        storage::Status status = table.open(m_dataDir.toStdString(), alias, options);
+        if (status) status = table.setTag(storage::kPrimaryTag);
+        if (!status) failures += status.message() + "\n";
+    }
+    if (failures.empty()) return true;
+    const bool english = m_state.language == 1;
+    Prompt prompt;
+    prompt.message = MessageId{1, 151};
+    const Localizer::Message own = m_localizer.message(1, 151);
+    std::string lead;
+    if (own.text.isEmpty())
+        lead = english ? "A table in the data folder cannot be read or written. Messages and captions may be "
+                         "missing until the data folder is restored:\n"
+                       : "Eine Tabelle im Datenordner kann nicht gelesen werden. Bis der Datenordner "
+                         "wiederhergestellt ist, fehlen Meldungen oder Beschriftungen:\n";
+    prompt.appendText = fileNameText(lead + failures);
+    prompt.icon = PromptIcon::Error;
+    m_prompter->ask(prompt);
+    return false;
+}
+
+bool TForm1::startUpSteps() {
     // 1-2: theme mode, song object, staff timer, cursor.
     m_state.themeMode = themedStyle();
     m_song = std::make_unique<TMidi>(m_playbackSetup);
@@ -124,7 +171,14 @@ bool TForm1::startUp() {
     if (!storage::copyStructure(folder, storage::kTempoTemplateAlias, storage::kTempoAlias))
         return fail(MessageId{1, 10});
 
-    // 7: settings and tempo tables, exclusive for the whole run.
+    // 7: settings and tempo tables, exclusive for the whole run. Damage is
+    // described in the language the texts are shown in.
+    Settings::DamageTexts damageTexts;
+    std::string* patterns[] = {&damageTexts.rows,      &damageTexts.missing,   &damageTexts.wrongType,
+                               &damageTexts.blank,     &damageTexts.notLogical, &damageTexts.notNumber,
+                               &damageTexts.notColour};
+    for (int i = 0; i < 7; ++i) *patterns[i] = m_localizer.message(1, 190 + i).text.toStdString();
+    m_settings.setDamageTexts(damageTexts);
     const Settings::Recovery settings = m_settings.openOrRecover(folder);
     if (!settings.keptAs.empty()) {
         // The damaged table is kept beside the new one; the user learns where.
@@ -180,11 +234,9 @@ bool TForm1::startUp() {
     m_state.gleich = m_settings.boolean("GLEICH");
     readSnapSettings();
     mainWindowTexts();
+    (void)lookupTablesReadable();
 
-    // 15: help pages of the language.
-    const QString language = m_settings.isBlank("INSTLANG") ? QStringLiteral("0")
-                                                            : QString::number(m_settings.integer("INSTLANG"));
-    m_helpPage = data.filePath(QStringLiteral("help/%1/1001.html").arg(language));
+    // 15: the help pages follow the interface language (set with the texts).
 
     // 16.
     m_firstActivationPending = true;
@@ -262,6 +314,16 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     closeSteps();
     event->accept();
+    // Every window the editor opened (help, information, dialogs left open)
+    // belongs to the main window and closes with it; the program then ends,
+    // even when a window of the toolkit's own was still shown.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == this || !top->isVisible()) continue;
+        QWidget* owner = top->parentWidget();
+        while (owner && owner != this) owner = owner->parentWidget();
+        if (owner == this) top->close();
+    }
+    QCoreApplication::quit();
 }
 
 void TForm1::closeSteps() {

@@ -25,6 +25,8 @@ void TForm1::connectWordTableCommands() {
         Panel2->s1_startzeit->setText(QString::fromStdString(core::MsToTimeText(ms)));
     });
     connect(TabSheet2->s2_ersetzen, &QPushButton::clicked, this, &TForm1::s2_ersetzenClick);
+    connect(TabSheet2, &WordTableTab::confirmed, this,
+            [this](int number, int count) { confirm(confirmationText(number, {QString::number(count)})); });
     connect(TabSheet5->s5_synchro, &QPushButton::clicked, this, &TForm1::s5_synchroClick);
 }
 
@@ -36,15 +38,18 @@ void TForm1::s2_ersetzenClick() {
     const std::string oldText = list.row(list.currentPosition()).text;
     std::optional<qint64> readOnly;
     if (!m_settings.isBlank("FARBE")) readOnly = m_settings.integer("FARBE");
+    int replaced = 0;
     m_dialogs->replaceWord(
         this, *m_prompter, oldText,
-        [this, &list, oldText](const std::string& newText, int rule) {
+        [this, &list, &replaced, oldText](const std::string& newText, int rule) {
             const lyrics::ReplaceResult result =
                 lyrics::replaceText(list, oldText, newText, static_cast<lyrics::ReplaceRule>(rule), *m_prompter);
+            replaced += result.replaced;
             if (result.message) showRefusal(*m_prompter, *result.message);
             return !result.keepDialogOpen;
         },
         readOnly);
+    if (replaced > 0) confirm(confirmationText(189, {QString::number(replaced)}));
 }
 
 void TForm1::s5_synchroClick() {
@@ -62,7 +67,13 @@ void TForm1::s5_synchroClick() {
                          [&tempo](std::int32_t ticks) { return song::ticksToMs(tempo, ticks); });
     // The window, the cursor and the information window are back before any box.
     informationIdle();
-    if (result.refusal) showRefusal(*m_prompter, *result.refusal);
+    if (result.refusal) {
+        showRefusal(*m_prompter, *result.refusal);
+        return;
+    }
+    static const char* const kGrids[] = {"viertel", "achtel", "achteltriolen", "sechzehntel"};
+    const QString gridName = *grid >= 0 && *grid < 4 ? m_localizer.caption(18, QLatin1String(kGrids[*grid])) : QString();
+    confirm(confirmationText(185, {QString::number(result.moved), QString::number(result.rows), gridName}));
 }
 
 } // namespace versilla::app

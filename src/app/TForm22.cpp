@@ -3,10 +3,13 @@
 #include "app/Localizer.h"
 #include "app/Text.h"
 #include "app/Widgets.h"
+#include "app/controls/NavigatorDataSet.h"
+#include "app/controls/TDBNavigatorVelk.h"
 #include "storage/Schemas.h"
 #include "storage/Table.h"
 
 #include <QListWidget>
+#include <QToolButton>
 
 namespace versilla::app {
 
@@ -41,9 +44,11 @@ TForm22::TForm22(const Localizer& localizer, int currentLanguage, const QColor& 
     Panel1 = placed<QFrame>(this, "Panel1", 0, 0, 130, 166);
     grid = placed<QListWidget>(Panel1, "wwDBGrid1", 6, 6, 118, 122);
     grid->setIconSize(QSize(28, 20));
-    auto* navigator = placed<QWidget>(Panel1, "DBNavigator1", 6, 134, 118, 25);
-    prior = placeButton(navigator, "nbPrior", QStringLiteral("◀"), 0, 0, 58, 25);
-    next = placeButton(navigator, "nbNext", QStringLiteral("▶"), 60, 0, 58, 25);
+    DBNavigator1 = placed<TDBNavigatorVelk>(Panel1, "DBNavigator1", 6, 134, 118, 25);
+    DBNavigator1->setMoveBy(10);
+    DBNavigator1->setVisibleButtons({false, false, true, true, false, false});
+    prior = DBNavigator1->button(TDBNavigatorVelk::Prior);
+    next = DBNavigator1->button(TDBNavigatorVelk::Next);
 
     Panel2 = placed<QFrame>(this, "Panel2", 130, 0, 96, 166);
     Panel2->setAutoFillBackground(true);
@@ -66,12 +71,9 @@ TForm22::TForm22(const Localizer& localizer, int currentLanguage, const QColor& 
     }
     if (!m_languages.empty()) grid->setCurrentRow(selected);
 
-    connect(prior, &QPushButton::clicked, this, [this] {
-        if (grid->currentRow() > 0) grid->setCurrentRow(grid->currentRow() - 1);
-    });
-    connect(next, &QPushButton::clicked, this, [this] {
-        if (grid->currentRow() + 1 < grid->count()) grid->setCurrentRow(grid->currentRow() + 1);
-    });
+    // The navigator moves the list's current row and greys Prior on the first
+    // row and Next on the last, as it does below the grids of the main window.
+    DBNavigator1->setDataSource(new ItemViewDataSet(grid, this));
     connect(speichern, &QPushButton::clicked, this, &QDialog::accept);
     connect(abbrechen, &QPushButton::clicked, this, &QDialog::reject);
 

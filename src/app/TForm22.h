@@ -9,10 +9,12 @@
 class QFrame;
 class QListWidget;
 class QPushButton;
+class QToolButton;
 
 namespace versilla::app {
 
 class Localizer;
+class TDBNavigatorVelk;
 
 /// One row of the language table "InstSpr".
 struct LanguageEntry {
@@ -38,8 +40,10 @@ public:
 
     QFrame* Panel1;
     QListWidget* grid;
-    QPushButton* prior;
-    QPushButton* next;
+    /// The record navigator below the list, only Prior and Next shown.
+    TDBNavigatorVelk* DBNavigator1;
+    QToolButton* prior;
+    QToolButton* next;
     QFrame* Panel2;
     QPushButton* speichern;
     QPushButton* abbrechen;

@@ -76,4 +76,12 @@ void setFieldColour(QWidget* field, const QColor& colour) {
     field->setPalette(palette);
 }
 
+void readableWhileLocked(QWidget* widget) {
+    QPalette palette = widget->palette();
+    for (auto role : {QPalette::Text, QPalette::WindowText, QPalette::Base, QPalette::Highlight,
+                      QPalette::HighlightedText, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, palette.color(QPalette::Active, role));
+    widget->setPalette(palette);
+}
+
 } // namespace versilla::app

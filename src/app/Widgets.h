@@ -41,5 +41,8 @@ qint64 colourToInt(const QColor& colour);
 
 /// Sets the background a field shows in every state (also while disabled).
 void setFieldColour(QWidget* field, const QColor& colour);
+/// Disabled, `widget` keeps the colours of its enabled state: a grid locked
+/// while the song plays stays readable on its grey rows.
+void readableWhileLocked(QWidget* widget);
 
 } // namespace versilla::app

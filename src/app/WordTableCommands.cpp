@@ -26,12 +26,13 @@ qint64 fieldValue(const QLineEdit* field) {
 /// Runs `command` on the list and the marked rows, then marks the same rows
 /// again: the command resets the views.
 template <class Command>
-void keepingMarks(WordTableTab& tab, Command command) {
+void keepingMarks(WordTableTab& tab, int confirmation, Command command) {
     if (!tab.saveBeforeCommand()) return;
     lyrics::AssignmentList& list = *tab.gridModel->list();
     const std::vector<std::uint32_t> marked = lyrics::recNosAt(list, tab.gridBinding->markedRows());
     const lyrics::WordCommandResult result = command(list, tab.gridBinding->markedRows());
     tab.gridBinding->setMarkedRows(lyrics::positionsOf(list, marked));
+    if (result.done) emit tab.confirmed(confirmation, static_cast<int>(marked.size()));
     if (result.message) tab.showMessage(*result.message);
 }
 
@@ -39,8 +40,9 @@ void keepingMarks(WordTableTab& tab, Command command) {
 void findTypedWord(WordTableTab& tab, lyrics::SearchFrom from) {
     if (!tab.saveBeforeCommand()) return;
     tab.switchMultiSelect(false);
-    const lyrics::WordCommandResult result =
-        lyrics::findWord(*tab.gridModel->list(), fromQString(tab.s2_suchwort->text()), from);
+    lyrics::AssignmentList& list = *tab.gridModel->list();
+    const lyrics::WordCommandResult result = lyrics::findWord(list, fromQString(tab.s2_suchwort->text()), from);
+    if (result.done) emit tab.confirmed(198, list.currentPosition() + 1);
     if (result.message) tab.showMessage(*result.message);
 }
 
@@ -57,11 +59,7 @@ void WordTableTab::setMultiSelectTexts(const QString& onCaption, const QString& 
     s2_multiselect->setToolTip(on ? m_multiOffHint : m_multiOnHint);
 }
 
-void WordTableTab::switchMultiSelect(bool on) {
-    setMultiSelect(on);
-    s2_multiselect->setText(on ? m_multiOffCaption : m_multiOnCaption);
-    s2_multiselect->setToolTip(on ? m_multiOffHint : m_multiOnHint);
-}
+void WordTableTab::switchMultiSelect(bool on) { setMultiSelect(on); }
 
 bool WordTableTab::multiSelectOn() const { return gridBinding->multiSelect(); }
 
@@ -115,22 +113,25 @@ void WordTableTab::s2_multiselectClick() { switchMultiSelect(!multiSelectOn()); 
 // ---- marked rows ----------------------------------------------------------------------------
 
 void WordTableTab::s2_kopierenClick() {
-    keepingMarks(*this, [this](lyrics::AssignmentList& list, const std::vector<int>& rows) {
+    keepingMarks(*this, 186, [this](lyrics::AssignmentList& list, const std::vector<int>& rows) {
         return lyrics::copyRows(list, rows, fieldValue(s2_zielzeit));
     });
 }
 
 void WordTableTab::s2_verschiebenClick() {
-    keepingMarks(*this, [this](lyrics::AssignmentList& list, const std::vector<int>& rows) {
+    keepingMarks(*this, 187, [this](lyrics::AssignmentList& list, const std::vector<int>& rows) {
         return lyrics::moveRows(list, rows, fieldValue(s2_schiebenzeit));
     });
 }
 
 void WordTableTab::s2_blockloeschenClick() {
     if (!saveBeforeCommand()) return;
-    const lyrics::WordCommandResult result =
-        lyrics::deleteRows(*gridModel->list(), gridBinding->markedRows(), *gridModel->prompter());
-    if (result.done) switchMultiSelect(false);
+    const std::vector<int> marked = gridBinding->markedRows();
+    const lyrics::WordCommandResult result = lyrics::deleteRows(*gridModel->list(), marked, *gridModel->prompter());
+    if (result.done) {
+        switchMultiSelect(false);
+        emit confirmed(188, static_cast<int>(marked.size()));
+    }
     if (result.message) showMessage(*result.message);
 }
 
@@ -143,6 +144,7 @@ void WordTableTab::s2_abpositionClick() { findTypedWord(*this, lyrics::SearchFro
 void WordTableTab::replaceUmlautsKey() {
     if (!saveBeforeCommand()) return;
     const lyrics::ReplaceResult result = lyrics::replaceUmlauts(*gridModel->list(), *gridModel->prompter());
+    if (result.replaced > 0) emit confirmed(189, result.replaced);
     if (result.message) showMessage(*result.message);
 }
 

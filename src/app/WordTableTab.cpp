@@ -58,6 +58,7 @@ WordTableTab::WordTableTab(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabSheet2"));
 
     wwDBGrid2 = placed<QTableView>(this, "wwDBGrid2", 4, 4, 436, 212);
+    readableWhileLocked(wwDBGrid2);
     gridModel = new AssignmentModel(this);
     DBNavigatorVelk1 = placed<TDBNavigatorVelk>(this, "DBNavigatorVelk1", 4, 218, 241, 25);
     gridBinding = new AssignmentGridBinding(wwDBGrid2, gridModel, DBNavigatorVelk1, 12, this);
@@ -182,6 +183,9 @@ void WordTableTab::setColumns(const QString& zeit, const QString& text, const QS
 
 void WordTableTab::setMultiSelect(bool on) {
     gridBinding->setMultiSelect(on);
+    // The button always names what a click does next, whoever switched.
+    s2_multiselect->setText(on ? m_multiOffCaption : m_multiOnCaption);
+    s2_multiselect->setToolTip(on ? m_multiOffHint : m_multiOnHint);
 }
 
 bool WordTableTab::saveClicked() {

@@ -126,6 +126,8 @@ signals:
     void listMarksChanged();
     /// "als Startzeit": the playback start time is to become `ms`.
     void startTimeTaken(int ms);
+    /// A command finished: message 1/`number` with `count` tells what it did.
+    void confirmed(int number, int count);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -341,7 +341,6 @@ CommandResult Workspace::openFile(const std::string& chosen)
     // A fresh song.
     m_startTimeMs = 0;
     m_textTrack = -1;
-    m_melodyTrackToldSinceOpen = false;
     m_flags.songOpen = true;
     m_flags.lyricsWritten = false;
     m_flags.songUnsaved = false;
@@ -389,6 +388,23 @@ void Workspace::songNameChanged(std::string name)
 
 // ---- writing the lyrics into the song ---------------------------------------------------
 
+bool Workspace::textChannelFromMelody() const
+{
+    // Without a text channel a song of several tracks takes the melody's track.
+    return (m_settings.textspur < 1 || m_settings.textspur > 16) && m_song.TrackCount() > 1 &&
+           m_settings.melodie >= 1 && m_settings.melodie <= 16;
+}
+
+std::variant<std::int32_t, Refusal> Workspace::chooseWritingTrack() const
+{
+    const bool melodyTrack = textChannelFromMelody();
+    auto choice = chooseTextTrack(m_song, melodyTrack ? m_settings.melodie : m_settings.textspur);
+    // No track of the melody channel: the text channel is what is missing.
+    if (melodyTrack && std::holds_alternative<Refusal>(choice))
+        return Refusal{MessageId{1, 4}, {}, {}, PromptIcon::Information};
+    return choice;
+}
+
 CommandResult Workspace::writeLyrics() { return writeLyricsImpl(m_settings.copyright); }
 
 CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
@@ -399,17 +415,12 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
     const bool writesLyricEvents = kind != LyricKind::SoftKaraoke;
     const bool writesText = kind != LyricKind::LyricEvents;
     const bool karTrackKnown = m_karaoke && m_karaoke->track >= 0;
-    // Without a text channel a song of several tracks takes the melody's track.
-    const bool melodyTrack = m_settings.textspur == 0 && m_song.TrackCount() > 1 && m_settings.melodie >= 1 &&
-                             m_settings.melodie <= 16;
+    const bool melodyTrack = textChannelFromMelody();
     std::int32_t textTrack = -1;
     if (writesLyricEvents || !karTrackKnown) {
-        auto choice = chooseTextTrack(m_song, melodyTrack ? m_settings.melodie : m_settings.textspur);
-        if (auto* refusal = std::get_if<Refusal>(&choice)) {
-            if (melodyTrack)
-                return CommandResult::refused(Refusal{MessageId{1, 4}, {}, {}, PromptIcon::Information});
+        auto choice = chooseWritingTrack();
+        if (auto* refusal = std::get_if<Refusal>(&choice))
             return CommandResult::refused(std::move(*refusal));
-        }
         textTrack = std::get<std::int32_t>(choice);
     }
     // Soft Karaoke texts stay in the track they came from.
@@ -642,11 +653,8 @@ CommandResult Workspace::writeLyricsImpl(bool copyrightSetting)
 
     CommandResult result;
     result.message = noticeRefusal ? std::move(noticeRefusal) : std::move(importRefusal);
-    if (melodyTrack && !m_melodyTrackToldSinceOpen && !result.message) {
-        result.message = Refusal{MessageId{1, 110}, " " + std::to_string(m_settings.melodie), {},
-                                 PromptIcon::Information};
-        m_melodyTrackToldSinceOpen = true;
-    }
+    if (melodyTrack && textTrack >= 0)
+        result.textChannelFromMelody = m_settings.melodie;
     return result;
 }
 
@@ -756,23 +764,30 @@ std::optional<Refusal> Workspace::rescaleRows(std::int32_t d, const std::vector<
     return refusal;
 }
 
+std::optional<Refusal> Workspace::tempoRefusal(std::int32_t newBpm) const
+{
+    const bool several = m_tempoList.size() != 1;
+    const Refusal invalid{several ? MessageId{11, 1} : MessageId{3, 1}, {}, "NewTempo", PromptIcon::Error};
+    if (newBpm < kMinTempo || newBpm > kMaxTempo)
+        return invalid;
+    // Every later tempo moves by the same amount and must stay a tempo.
+    if (!tempoShiftPossible(m_tempoList, newBpm - m_facts.shownBpm))
+        return invalid;
+    return std::nullopt;
+}
+
 CommandResult Workspace::changeTempo(std::int32_t newBpm)
 {
     if (!m_flags.songOpen)
         return CommandResult::failed("no song is open");
-    const bool several = m_tempoList.size() != 1;
-    const Refusal invalid{several ? MessageId{11, 1} : MessageId{3, 1}, {}, "NewTempo", PromptIcon::Error};
-    if (newBpm < kMinTempo || newBpm > kMaxTempo)
-        return CommandResult::refused(invalid);
+    if (std::optional<Refusal> invalid = tempoRefusal(newBpm))
+        return CommandResult::refused(std::move(*invalid));
     const std::int32_t old = m_facts.shownBpm;
     const std::int32_t d = newBpm - old;
-    // Every later tempo moves by the same amount and must stay a tempo.
-    if (!tempoShiftPossible(m_tempoList, d))
-        return CommandResult::refused(invalid);
     // The change only holds once written: without a text track to write into,
     // nothing is rescaled.
     if (d != 0) {
-        auto choice = chooseTextTrack(m_song, m_settings.textspur);
+        auto choice = chooseWritingTrack();
         if (auto* refusal = std::get_if<Refusal>(&choice))
             return CommandResult::refused(std::move(*refusal));
     }
@@ -839,6 +854,12 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
     if (!m_flags.songOpen)
         return CommandResult::refused(Refusal{MessageId{1, 56}, {}, {}, PromptIcon::Information});
 
+    // A writing into the melody's track is told whatever happens afterwards.
+    std::optional<std::int32_t> fromMelody;
+    const auto told = [&fromMelody](CommandResult result) {
+        result.textChannelFromMelody = fromMelody;
+        return result;
+    };
     if (m_list.marks().listChanged) {
         const Prompt question{MessageId{1, 57}, {}, PromptIcon::Question, PromptButtons::YesNo, Answer::Yes};
         if (prompter.ask(question) != Answer::Yes)
@@ -846,6 +867,7 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
         CommandResult written = writeLyrics();
         if (!written.done())
             return written;
+        fromMelody = written.textChannelFromMelody;
     }
 
     if (m_facts.openingBpm != m_facts.shownBpm) {
@@ -858,7 +880,7 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
         if (prompter.ask(question) == Answer::Yes) {
             CommandResult restored = restoreOpeningTempo();
             if (!restored.done())
-                return restored;
+                return told(std::move(restored));
         }
     }
 
@@ -866,24 +888,24 @@ CommandResult Workspace::save(Prompter& prompter, SongFileChooser& chooser, std:
         std::string(copyCaption) + proposedSaveName(fileNameOf(m_facts.path), m_settings.lyricKind);
     const auto chosen = chooser.chooseSaveName(folderOf(m_facts.path), proposed);
     if (!chosen)
-        return CommandResult::cancelled();
+        return told(CommandResult::cancelled());
     const std::string target = savedSongName(*chosen, m_settings.lyricKind);
     std::error_code ec;
     if (std::filesystem::exists(target, ec)) {
         const Prompt question{MessageId{1, 60}, {}, PromptIcon::Warning, PromptButtons::YesNo, Answer::No};
         if (prompter.ask(question) != Answer::Yes)
-            return CommandResult::cancelled();
+            return told(CommandResult::cancelled());
     }
 
     // The user's file is replaced only by a complete copy.
     std::string bytes;
     if (SongStatus s = readFileBytes(m_copies.sylo1(), bytes); !s)
-        return CommandResult::failed(s.message());
+        return told(CommandResult::failed(s.message()));
     if (SongStatus s = writeFileAtomically(target, bytes); !s)
-        return CommandResult::failed(s.message());
+        return told(CommandResult::failed(s.message()));
     m_facts.path = target;
     m_flags.songUnsaved = false;
-    return {};
+    return told({});
 }
 
 } // namespace versilla::song

@@ -128,6 +128,9 @@ struct CommandResult {
     std::string error;              ///< Failed: a readable text (path and cause)
     core::ReadFaults faults;        ///< open: what the chosen file had damaged (any outcome)
     std::vector<Refusal> notices;   ///< further boxes to show before `message`, in order
+    /// Writing: the lyrics went into the melody channel's track because no
+    /// text channel is chosen; the caller makes this channel the text channel.
+    std::optional<std::int32_t> textChannelFromMelody;
 
     bool done() const { return outcome == Outcome::Done; }
     static CommandResult ended(Outcome outcome)
@@ -231,10 +234,9 @@ public:
     /// came from them, so the song never holds two disagreeing sets written here.
     /// Refused with 1/4 or 1/5 (information) when a text track is needed and
     /// there is none. With "TEXTSPUR" blank, a song of several tracks takes the
-    /// track of the melody channel ("MELODIE"); the first such writing after
-    /// opening hands back 1/110 (information, the channel appended) to say so;
-    /// with neither chosen, or no track with notes of the melody channel, it is
-    /// refused with 1/4. Otherwise busy(" 5text1",
+    /// track of the melody channel ("MELODIE") and hands the channel back in
+    /// `textChannelFromMelody`; with neither chosen, or no track with notes of
+    /// the melody channel, it is refused with 1/4. Otherwise busy(" 5text1",
     /// true); copyright notices put back (setting "COPYRIGHT"); the song written
     /// to "Sylo2.dbf", rotated into "Sylo1.dbf" (previous copy "Sylo3.dbf") and
     /// read back; tempo list, time signatures, end tick, length and name rebuilt;
@@ -280,8 +282,12 @@ public:
     /// this writing), after which "Eintragen"/"rückgängig" are disabled.
     /// Refused with 3/1 (11/1 with several tempi) when newBpm is outside 60..260
     /// or would make a later tempo of the song 0 or negative, and with 1/4 or
-    /// 1/5 when the song has no text track to write into; nothing changes.
+    /// 1/5 when the song has no track to write into by the rule of writing
+    /// (the melody's track while no text channel is chosen); nothing changes.
     CommandResult changeTempo(std::int32_t newBpm);
+    /// The refusal changeTempo() would give `newBpm` for its range or the
+    /// song's later tempi (3/1, or 11/1 with several tempi); nullopt: acceptable.
+    std::optional<Refusal> tempoRefusal(std::int32_t newBpm) const;
 
     /// Start time from `TForm4` (validateStartTime) or another source.
     void setStartTime(std::int32_t ms) { m_startTimeMs = ms; }
@@ -349,6 +355,10 @@ public:
 
 private:
     CommandResult writeLyricsImpl(bool copyrightSetting);
+    /// Whether writing takes the melody channel's track for want of a text channel.
+    bool textChannelFromMelody() const;
+    /// The track lyric events are written into, by the one rule of writing and tempo change.
+    std::variant<std::int32_t, Refusal> chooseWritingTrack() const;
     void askMelodyChannel();
     void deriveTempoFacts();
     void rebuildFromSong(bool undoMode);
@@ -374,7 +384,6 @@ private:
     std::int32_t m_startTimeMs = 0;
     std::int32_t m_textTrack = -1; // of the last writing
     MelodyChannelChooser* m_melodyChooser = nullptr;
-    bool m_melodyTrackToldSinceOpen = false; // 1/110 given for this song
 
     TempoList m_tempoList;
     TempoList m_tempoAsRead;

@@ -83,6 +83,9 @@ Status readSchema(const fs::path& folder, std::string_view alias, Schema& out)
     const fs::path tagsFile = findFile(folder, alias, ".tags");
     std::error_code ec;
     if (fs::exists(tagsFile, ec)) {
+        // A folder or device in its place reads as empty: say what it is instead.
+        if (!fs::is_regular_file(tagsFile, ec))
+            return Status::failure(tagsFile.string() + ": not a file");
         std::ifstream tin(tagsFile, std::ios::binary);
         std::stringstream ts;
         ts << tin.rdbuf();

@@ -137,6 +137,10 @@ Status Table::open(const fs::path& folder, std::string_view alias, const OpenOpt
 
     std::error_code ec;
     if (fs::exists(fresh.tagsPath, ec)) {
+        if (!fs::is_regular_file(fresh.tagsPath, ec)) {
+            fresh.closeFiles();
+            return Status::failure(fresh.tagsPath.string() + ": not a file");
+        }
         std::ifstream in(fresh.tagsPath, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();

@@ -201,7 +201,7 @@ TEST_F(WritingTest, TextTrackChoice)
         EXPECT_EQ(std::get<std::int32_t>(song::chooseTextTrack(single, textspur)), 0) << textspur;
 }
 
-TEST_F(WritingTest, BlankTextChannelWritesIntoTheMelodyTrackAndSaysSoOnce)
+TEST_F(WritingTest, BlankTextChannelWritesIntoTheMelodyTrackAndHandsTheChannelBack)
 {
     Track conductor;
     conductor.bpm(0, 120).end(100);
@@ -220,23 +220,16 @@ TEST_F(WritingTest, BlankTextChannelWritesIntoTheMelodyTrackAndSaysSoOnce)
     ASSERT_TRUE(first.done());
     EXPECT_EQ(lyricsOf(*midi, 2).size(), 1u);
     EXPECT_TRUE(lyricsOf(*midi, 1).empty());
-    ASSERT_TRUE(first.message.has_value());
-    EXPECT_EQ(first.message->message, (MessageId{1, 110}));
-    EXPECT_EQ(first.message->appendText, " 2");
-    EXPECT_EQ(first.message->icon, PromptIcon::Information);
-    EXPECT_EQ(ws->settings().textspur, 0); // still not chosen
+    // No box: the caller makes the melody channel the text channel and says so.
+    EXPECT_FALSE(first.message.has_value());
+    EXPECT_EQ(first.textChannelFromMelody, 2);
 
-    // Said once per song: the next writing is silent, a newly opened song is told again.
-    addRow(200, "lo");
-    song::CommandResult second = write();
-    ASSERT_TRUE(second.done());
-    EXPECT_FALSE(second.message.has_value());
-    EXPECT_EQ(lyricsOf(*midi, 2).size(), 2u);
-    ASSERT_TRUE(openBytes(bytes).done());
-    addRow(100, "la");
-    song::CommandResult reopened = write();
-    ASSERT_TRUE(reopened.message.has_value());
-    EXPECT_EQ(reopened.message->message, (MessageId{1, 110}));
+    // The tempo change writes by the same rule instead of refusing with 1/4.
+    song::CommandResult tempo = ws->changeTempo(100);
+    ASSERT_TRUE(tempo.done()) << (tempo.message ? tempo.message->message.number : 0);
+    EXPECT_EQ(tempo.textChannelFromMelody, 2);
+    EXPECT_EQ(lyricsOf(*midi, 2).size(), 1u);
+    EXPECT_TRUE(lyricsOf(*midi, 1).empty());
 
     // A chosen text channel wins and is not told about.
     settings.textspur = 1;
@@ -246,6 +239,7 @@ TEST_F(WritingTest, BlankTextChannelWritesIntoTheMelodyTrackAndSaysSoOnce)
     song::CommandResult chosen = write();
     ASSERT_TRUE(chosen.done());
     EXPECT_FALSE(chosen.message.has_value());
+    EXPECT_FALSE(chosen.textChannelFromMelody.has_value());
     EXPECT_EQ(lyricsOf(*midi, 1).size(), 1u);
 
     // A melody channel without notes in any track: no text channel to use.
@@ -256,6 +250,11 @@ TEST_F(WritingTest, BlankTextChannelWritesIntoTheMelodyTrackAndSaysSoOnce)
     EXPECT_EQ(none.outcome, song::Outcome::Refused);
     ASSERT_TRUE(none.message.has_value());
     EXPECT_EQ(none.message->message, (MessageId{1, 4}));
+    // The tempo change agrees.
+    song::CommandResult noTempo = ws->changeTempo(90);
+    EXPECT_EQ(noTempo.outcome, song::Outcome::Refused);
+    ASSERT_TRUE(noTempo.message.has_value());
+    EXPECT_EQ(noTempo.message->message, (MessageId{1, 4}));
 }
 
 TEST_F(WritingTest, RowsAfterTheTextTracksEndAreWrittenAndTheEndMoves)

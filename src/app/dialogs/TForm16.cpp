@@ -1,5 +1,7 @@
 #include "app/dialogs/TForm16.h"
 
+#include "app/controls/TNumEditVelk.h"
+
 #include "app/Localizer.h"
 #include "app/Text.h"
 #include "core/Prompter.h"
@@ -46,9 +48,12 @@ TForm16::TForm16(QWidget* parent, Prompter& prompter, staff::WordMode mode, cons
     startwort = named(new QCheckBox(QStringLiteral("Erstes gesungenes Wort nach dem Vorspann"), this), "startwort");
     startwort->setChecked(initial.startWord);
     anzahl = named(new QLabel(QStringLiteral("Anzahl Noten für dieses Wort"), this), "anzahl");
-    mehrfach = named(new QLineEdit(QString::number(initial.mehrfach), this), "mehrfach");
-    mehrfach->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,10}")), mehrfach));
-    mehrfach->setAlignment(Qt::AlignRight);
+    // The editor's numeric field: up to 10 digits, no decimals, minimum 0.
+    mehrfach = named(new TNumEditVelk(this), "mehrfach");
+    mehrfach->setVorkommastellen(10);
+    mehrfach->setNachkommastellen(0);
+    mehrfach->setMinimum(0);
+    mehrfach->setText(QString::number(initial.mehrfach));
     addSaveCancel(speichern, abbrechen);
     for (QPushButton* b : {zs, schaltersilbe}) b->setAutoDefault(false);
     connect(speichern, &QPushButton::clicked, this, &TForm16::speichernClick);

@@ -16,6 +16,9 @@ class Prompter;
 
 namespace versilla::app {
 
+class TNumEditVelk;
+
+
 /// The word dialog of the staff view: one syllable with its marks, whether it
 /// is the first sung word, and over how many notes it spans. Edit mode changes
 /// an existing syllable (an empty word deletes it after a question), new mode
@@ -39,7 +42,7 @@ public:
     QPushButton* schaltersilbe = nullptr;
     QCheckBox* startwort = nullptr;
     QLabel* anzahl = nullptr;
-    QLineEdit* mehrfach = nullptr;
+    TNumEditVelk* mehrfach = nullptr;
     QPushButton* speichern = nullptr;
     QPushButton* abbrechen = nullptr;
 

@@ -96,7 +96,9 @@ TempoDialog::TempoDialog(QWidget* parent, const char* className, int formNumber,
 }
 
 void TempoDialog::speichernClick() {
-    const auto checked = song::validateTempo(fromQString(NewTempo->text()), m_severalTempi);
+    auto checked = song::validateTempo(fromQString(NewTempo->text()), m_severalTempi);
+    if (m_check && std::holds_alternative<std::int32_t>(checked))
+        if (std::optional<Refusal> later = m_check(std::get<std::int32_t>(checked))) checked = std::move(*later);
     if (const auto* refusal = std::get_if<Refusal>(&checked)) {
         Prompt prompt;
         prompt.message = refusal->message;

@@ -1,7 +1,12 @@
 #pragma once
 #include "app/dialogs/OptionDialog.h"
 
+#include "core/Prompter.h"
+
 #include <QStringList>
+
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -24,6 +29,9 @@ class TempoDialog : public OptionDialog {
 public:
     /// The tempo accepted with "&Speichern"; nullopt until then and after "&Abbrechen".
     std::optional<int> result() const { return m_result; }
+    /// A further check of a tempo in range (the song's later tempi): a refusal
+    /// is shown like a range refusal and keeps the dialog open.
+    void setCheck(std::function<std::optional<Refusal>(int bpm)> check) { m_check = std::move(check); }
 
     TNumEditVelk* NewTempo = nullptr;
     QPushButton* speichern = nullptr;
@@ -42,6 +50,7 @@ private:
     Prompter& m_prompter;
     bool m_severalTempi;
     std::optional<int> m_result;
+    std::function<std::optional<Refusal>(int)> m_check;
 };
 
 /// "Tempo eingeben": the tempo dialog for a song with one tempo.

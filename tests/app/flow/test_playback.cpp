@@ -28,7 +28,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTableView>
 #include <QTextEdit>
+#include <QDir>
+#include <QFile>
+#include <QStyle>
+
+#include <cmath>
 #include <QtTest/QTest>
 
 namespace versilla::app::testing {
@@ -237,8 +243,8 @@ TEST_F(PlayTest, TheSongEndsByItselfAndContinueIsOff) {
 
 TEST_F(PlayTest, AFailingPortStopsWithMessage23) {
     auto window = playWindow();
-    window->port().close();
     click(window->Panel2->s1_abspielen);
+    window->port().close();
     prompter.expect(MessageId{1, 23});
     run(*window, 3000);
     prompter.verify();
@@ -500,6 +506,141 @@ TEST_F(TapTest, WithoutAnAssignmentTextATapOnTheKaraokeTabMovesNoRow) {
     window->playback().s1_stoppClick();
     EXPECT_FALSE(window->playback().retimeRun().has_value());
     EXPECT_EQ(rows(*window), before);
+}
+
+// ---- controls that tell the truth after Play, Stop and Continue -------------------------
+
+double luminance(const QColor& c) {
+    const auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(PlayTest, MultiselectCaptionAndHintFollowPlayAndContinue) {
+    auto window = playWindow();
+    WordTableTab& words = *window->TabSheet2;
+    words.s2_multiselect->click();
+    ASSERT_TRUE(words.multiSelectOn());
+    ASSERT_EQ(words.s2_multiselect->text(), window->texts.multiselectOffCaption);
+
+    click(window->Panel2->s1_abspielen);
+    EXPECT_FALSE(words.multiSelectOn());
+    EXPECT_EQ(words.s2_multiselect->text(), window->texts.multiselectOnCaption);
+    EXPECT_EQ(words.s2_multiselect->toolTip(), window->texts.multiselectOnHint);
+    run(*window, 30000);
+    click(window->Panel2->s1_stopp);
+
+    words.s2_multiselect->click();
+    ASSERT_EQ(words.s2_multiselect->text(), window->texts.multiselectOffCaption);
+    click(window->Panel2->s1_weiter);
+    EXPECT_FALSE(words.multiSelectOn());
+    EXPECT_EQ(words.s2_multiselect->text(), window->texts.multiselectOnCaption);
+    EXPECT_EQ(words.s2_multiselect->toolTip(), window->texts.multiselectOnHint);
+}
+
+TEST_F(PlayTest, StaffPagingButtonsAfterStopFollowTheFirstEighth) {
+    auto window = playWindow();
+    ASSERT_TRUE(window->PageControl1->userSwitch(4));
+    StaffTab& staff = *window->TabSheet6;
+    // From the first page: back is off, forward on.
+    click(window->Panel2->s1_abspielen);
+    run(*window, 1500);
+    click(window->Panel2->s1_stopp);
+    ASSERT_EQ(staff.s6_achtel1->text(), QStringLiteral("1"));
+    for (QPushButton* back : {staff.s6_abAnfang, staff.s6_seiterueck, staff.s6_zeilerueck})
+        EXPECT_FALSE(back->isEnabled()) << back->objectName().toStdString();
+    for (QPushButton* forward : {staff.s6_zeilevor, staff.s6_seitevor, staff.s6_zumEnde})
+        EXPECT_TRUE(forward->isEnabled()) << forward->objectName().toStdString();
+
+    // Stopped on a later page: back is on.
+    click(window->Panel2->s1_weiter);
+    run(*window, 40000);
+    click(window->Panel2->s1_stopp);
+    ASSERT_GT(staff.s6_achtel1->text().toInt(), 1);
+    for (QPushButton* back : {staff.s6_abAnfang, staff.s6_seiterueck, staff.s6_zeilerueck})
+        EXPECT_TRUE(back->isEnabled()) << back->objectName().toStdString();
+}
+
+TEST_F(PlayTest, AOneTrackFormatOneSongNameIsNeverEditableItIsNotWritten) {
+    // The small song as format 1 with its one track: the name is not written.
+    QByteArray bytes = bytesOf(QString::fromStdString(writeSmallSong("eins.mid")));
+    ASSERT_GT(bytes.size(), 14);
+    bytes[9] = 1;
+    const QString path = QDir(data()).filePath("format1.mid");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    auto window = startedWindow();
+    window->port().selectDevice(0);
+    ASSERT_TRUE(window->port().open());
+    window->openSongFile(path.toStdString());
+    ASSERT_TRUE(window->songOpen());
+    ASSERT_EQ(window->workspace().facts().format, 1);
+    QLineEdit* name = window->Panel1->s1_spurname;
+    EXPECT_FALSE(name->isEnabled() && !name->isReadOnly());
+    click(window->Panel2->s1_abspielen);
+    run(*window, 500);
+    if (window->state().playing) click(window->Panel2->s1_stopp);
+    EXPECT_FALSE(name->isEnabled() && !name->isReadOnly());
+
+    // Format 0: editable after Stop as after opening.
+    window->openSongFile(writeSmallSong("null.mid"));
+    ASSERT_EQ(window->workspace().facts().format, 0);
+    EXPECT_TRUE(name->isEnabled() && !name->isReadOnly());
+    click(window->Panel2->s1_abspielen);
+    run(*window, 500);
+    if (window->state().playing) click(window->Panel2->s1_stopp);
+    EXPECT_TRUE(name->isEnabled() && !name->isReadOnly());
+}
+
+TEST_F(TapTest, GridRowsStayReadableWhilePlaying) {
+    auto window = tapWindow();
+    window->Panel2->s1_abspielen->click();
+    run(*window, 400);
+    tap(*window);
+    tap(*window);
+    // Both grids, the word table's too, are locked and keep readable rows.
+    for (QTableView* grid : {window->TabSheet5->s5_grid, window->TabSheet2->wwDBGrid2}) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        ASSERT_FALSE(grid->isEnabled());
+        const QPalette palette = grid->palette();
+        const QColor text = palette.color(QPalette::Disabled, QPalette::Text);
+        EXPECT_GE(contrast(text, palette.color(QPalette::Disabled, QPalette::Base)), 4.5);
+        EXPECT_GE(contrast(text, palette.color(QPalette::Disabled, QPalette::AlternateBase)), 4.5);
+    }
+}
+
+TEST_F(FlowTest, TapIndicatorIsReadableInBothLooks) {
+    const QString before = QApplication::style()->name();
+    for (const char* look : {"Fusion", "Windows"}) {
+        SCOPED_TRACE(look);
+        QApplication::setStyle(QString::fromLatin1(look));
+        auto window = startedWindow();
+        QLabel* indicator = window->Panel2->s1_anzeigetext;
+        indicator->show();
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            const QPalette palette = indicator->palette();
+            EXPECT_GE(contrast(palette.color(group, QPalette::WindowText), palette.color(group, QPalette::Window)), 4.5);
+        }
+    }
+    QApplication::setStyle(before);
+}
+
+TEST_F(PlayTest, PlayWithoutAnOpenDeviceSaysHowToGetOne) {
+    auto window = playWindow();
+    window->port().close();
+    prompter.expect(MessageId{1, 181});
+    window->Panel2->s1_abspielen->click();
+    prompter.verify();
+    EXPECT_FALSE(window->state().playing);
 }
 
 TEST_F(FlowTest, MelodyChannelAndEqualTimeReachTheWorkspaceAtOnce) {

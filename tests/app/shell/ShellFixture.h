@@ -147,11 +147,16 @@ public:
     int tempoCalls = 0, startTimeCalls = 0;
     int tempoCurrent = 0, startTimeCurrent = 0, songLength = 0;
     bool severalTempi = false;
-    std::optional<int> chooseTempo(QWidget*, Prompter&, int current, bool several) override {
+    /// What the dialog's own check said about `tempo` (the dialog stays open on a refusal).
+    std::optional<Refusal> tempoCheckRefusal;
+    std::optional<int> chooseTempo(QWidget*, Prompter&, int current, bool several,
+                                   std::function<std::optional<Refusal>(int)> check) override {
         ++tempoCalls;
         tempoCurrent = current;
         severalTempi = several;
-        return tempo;
+        tempoCheckRefusal.reset();
+        if (tempo && check) tempoCheckRefusal = check(*tempo);
+        return tempoCheckRefusal ? std::nullopt : tempo;
     }
     std::optional<int> chooseStartTime(QWidget*, Prompter&, int currentMs, int songLengthMs) override {
         ++startTimeCalls;

@@ -29,7 +29,7 @@ const char* const kKar = VERSILLA_CORPUS_DIR "/real/dmidiplayer/twinkle.kar";
 
 TEST_F(ShellTest, AudioExportWithoutASongIsRefused) {
     auto window = startedWindow();
-    prompter.expect(MessageId{1, 190});
+    prompter.expect(MessageId{1, 200});
     window->MainMenu1->AudioExportieren1->trigger();
     EXPECT_EQ(dialogs.progressRuns, 0);
     window->close();
@@ -101,7 +101,7 @@ TEST_F(ShellTest, ACancelledAudioExportLeavesNoFile) {
     EXPECT_FALSE(QFile::exists(name));
     EXPECT_FALSE(QFile::exists(data() + QStringLiteral("/cancelled.lrc")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), before);
-    EXPECT_EQ(window->statusBar()->currentMessage(), window->localizer().message(1, 195).text);
+    EXPECT_EQ(window->statusBar()->currentMessage(), window->localizer().message(1, 205).text);
     window->close();
 }
 

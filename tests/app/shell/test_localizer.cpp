@@ -3,6 +3,9 @@
 
 #include "app/Localizer.h"
 #include "app/TForm22.h"
+#include "app/controls/TDBNavigatorVelk.h"
+
+#include <QToolButton>
 
 #include <QLabel>
 #include <QListWidget>
@@ -94,9 +97,20 @@ TEST_F(ShellTest, LanguageDialogListsLanguagesWithFlagsAndPreselectsTheCurrent) 
     TForm22 dialog(localizer, 1, QColor(), nullptr);
     EXPECT_EQ(dialog.selectedLanguage(), 1);
     EXPECT_EQ(dialog.grid->count(), static_cast<int>(languages.size()));
-    dialog.prior->click();
-    dialog.next->click();
-    EXPECT_EQ(dialog.selectedLanguage(), 1);
+    // The record navigator with only Prior and Next, following the current row.
+    const auto visible = dialog.DBNavigator1->VisibleButtons();
+    EXPECT_EQ(visible, (std::array<bool, 6>{false, false, true, true, false, false}));
+    EXPECT_EQ(dialog.DBNavigator1->MoveBy(), 10);
+    dialog.grid->setCurrentRow(0);
+    EXPECT_FALSE(dialog.prior->isEnabled());
+    EXPECT_TRUE(dialog.next->isEnabled());
+    dialog.DBNavigator1->press(TDBNavigatorVelk::Next);
+    EXPECT_EQ(dialog.grid->currentRow(), 1);
+    EXPECT_EQ(dialog.selectedLanguage(), languages[1].number);
+    dialog.grid->setCurrentRow(dialog.grid->count() - 1);
+    EXPECT_FALSE(dialog.next->isEnabled());
+    dialog.DBNavigator1->press(TDBNavigatorVelk::Prior);
+    EXPECT_EQ(dialog.grid->currentRow(), dialog.grid->count() - 2);
 }
 
 } // namespace

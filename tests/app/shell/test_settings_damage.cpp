@@ -123,6 +123,20 @@ TEST_F(SettingsDamageTest, DamagedTableIsKeptTheUserToldAndDefaultsUsed) {
     }
 }
 
+// The detail line is in the language the box speaks, not in the table layer's own.
+TEST_F(SettingsDamageTest, DamageDetailIsInTheInterfaceLanguage) {
+    std::string bytes = good;
+    bytes[4] = 0;
+    writeBytes(dbf(), bytes);
+    prompter.expect(MessageId{1, 150});
+    auto window = makeWindow();
+    ASSERT_TRUE(window->startUp());
+    prompter.verify();
+    const std::string& told = prompter.asked().back().appendText;
+    EXPECT_NE(told.find("Zeilen von 0 statt genau einer"), std::string::npos) << told;
+    EXPECT_EQ(told.find("valid rows"), std::string::npos) << told;
+}
+
 TEST_F(SettingsDamageTest, KeptNameCarriesTheDateAndNeverReplacesAnEarlierOne) {
     std::string bytes = good;
     bytes[4] = 0;

@@ -2,7 +2,10 @@
 #include "ShellFixture.h"
 
 #include "app/DataFolder.h"
+#include "app/HelpWindow.h"
 #include "app/InstanceGuard.h"
+#include "app/Localizer.h"
+#include "app/QtDialogRunner.h"
 #include "app/SongFactsPanel.h"
 #include "app/StaffTab.h"
 #include "player/TMidiOutput.h"
@@ -11,12 +14,86 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
+#include <QTimer>
+
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace versilla::app::testing {
 namespace {
 
 using testsupport::ScriptedPrompter;
+
+// Answers every box with OK and keeps it.
+class RecordingPrompter : public Prompter {
+public:
+    Answer ask(const Prompt& prompt) override {
+        m_asked.push_back(prompt);
+        return Answer::Ok;
+    }
+    const std::vector<Prompt>& asked() const { return m_asked; }
+
+private:
+    std::vector<Prompt> m_asked;
+};
+
+// A folder (or anything else the file system shows) in place of a table file:
+// start-up never aborts, and the user is told which file it is.
+TEST_F(ShellTest, AFolderInPlaceOfAnyTableFileIsToldByName) {
+    const QStringList tables = QDir(QStringLiteral(VERSILLA_DATA_DIR))
+                                   .entryList({"*.dbf", "*.fpt", "*.tags"}, QDir::Files, QDir::Name);
+    ASSERT_GE(tables.size(), 10);
+    QStringList all = tables;
+    all << "texte.dbf" << "tempo.dbf";
+    for (const QString& file : all) {
+        SCOPED_TRACE(file.toStdString());
+        QTemporaryDir dir;
+        ASSERT_TRUE(copyDataFolder(QStringLiteral(VERSILLA_DATA_DIR), dir.path()));
+        QFile::remove(QDir(dir.path()).filePath(file));
+        ASSERT_TRUE(QDir(dir.path()).mkdir(file));
+        RecordingPrompter told;
+        TForm1::Services services;
+        services.dataDir = dir.path();
+        services.prompter = &told;
+        services.dialogs = &dialogs;
+        services.port = std::make_unique<player::TMidiOutput>(std::make_unique<player::FixedMidiDevices>(
+            std::vector<player::MidiDevice>{}));
+        services.screenWidth = [] { return 1024; };
+        TForm1 window(std::move(services));
+        bool started = false;
+        EXPECT_NO_THROW(started = window.startUp());
+        ASSERT_FALSE(told.asked().empty()) << "nothing was said";
+        // The box names the file: in its text or in what is appended to it.
+        Localizer german(QStringLiteral(VERSILLA_DATA_DIR));
+        QString said;
+        for (const Prompt& prompt : told.asked()) {
+            said += german.message(prompt.message.group, prompt.message.number).text;
+            said += QString::fromLatin1(prompt.appendText);
+        }
+        const QString stem = QFileInfo(file).completeBaseName();
+        EXPECT_TRUE(said.contains(stem, Qt::CaseInsensitive)) << said.toStdString();
+        if (started) EXPECT_FALSE(window.hasEnded());
+        else EXPECT_TRUE(window.hasEnded());
+    }
+}
+
+TEST_F(ShellTest, MissingMessageMemoFileIsToldAtStart) {
+    ASSERT_TRUE(QFile::remove(QDir(data()).filePath("Messages.fpt")));
+    prompter.expect(MessageId{1, 151});
+    auto window = makeWindow();
+    window->startUp();
+    ASSERT_FALSE(prompter.asked().empty());
+    const Prompt& prompt = prompter.asked().front();
+    EXPECT_EQ(prompt.message, (MessageId{1, 151}));
+    EXPECT_NE(prompt.appendText.find("Messages.fpt"), std::string::npos) << prompt.appendText;
+    // Its own text cannot come from the broken table: the box is not empty.
+    EXPECT_NE(prompt.appendText.find("Tabelle"), std::string::npos) << prompt.appendText;
+}
 
 TEST_F(ShellTest, MissingSettingsTableShowsMessage6AndEnds) {
     ASSERT_TRUE(QFile::remove(QDir(data()).filePath("Versilla.dbf")));
@@ -212,6 +289,40 @@ TEST_F(ShellTest, HelpPageFollowsTheLanguageChosenAtStartUp) {
     EXPECT_TRUE(QFile::exists(window->helpPage()));
 }
 
+// Beenden with the help window open: the help window belongs to the main
+// window, both close, and the event loop ends so the process can exit.
+TEST_F(ShellTest, QuittingWithTheHelpWindowOpenEndsTheProgram) {
+    setSetting("INSTLANG", "1");
+    setSetting("DEVICENR", "0");
+    auto window = startedWindow();
+    window->show();
+    Localizer localizer(data());
+    localizer.setLanguage(1);
+    QtDialogRunner runner(localizer, [] { return std::optional<QColor>(); });
+    runner.showHelp(window.get(), window->helpPage());
+    QPointer<HelpWindow> help = window->findChild<HelpWindow*>();
+    ASSERT_TRUE(help);
+    ASSERT_TRUE(help->isVisible());
+    EXPECT_EQ(help->windowTitle(), localizer.caption(1, "hilfetitel"));
+    EXPECT_FALSE(help->windowTitle().isEmpty());
+
+    bool timedOut = false;
+    QTimer::singleShot(0, window.get(), [&] { window->Beenden1Click(); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(2);
+    });
+    watchdog.start(5000);
+    const int code = QCoreApplication::exec();
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(help);
+    EXPECT_FALSE(help->isVisible());
+}
+
 TEST(InstanceGuardTest, SecondInstanceIsRefusedUntilTheFirstEnds) {
     QTemporaryDir dir;
     {
@@ -222,6 +333,55 @@ TEST(InstanceGuardTest, SecondInstanceIsRefusedUntilTheFirstEnds) {
     }
     InstanceGuard again(dir.path());
     EXPECT_TRUE(again.acquired());
+}
+
+// A crashed or killed editor leaves its lock file behind; the next start must
+// not be refused for it.
+TEST(InstanceGuardTest, LockOfAKilledInstanceDoesNotBlockAStart) {
+    QTemporaryDir dir;
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        InstanceGuard held(dir.path());
+        const char answer = held.acquired() ? '1' : '0';
+        (void)!::write(ready[1], &answer, 1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char answer = 0;
+    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(answer, '1');
+    {
+        InstanceGuard whileAlive(dir.path());
+        EXPECT_FALSE(whileAlive.acquired());
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(QFile::exists(QDir(dir.path()).filePath("Versilla")));
+    InstanceGuard next(dir.path());
+    EXPECT_TRUE(next.acquired());
+}
+
+// Whatever a left-over lock file holds (a process id long gone, a reused one,
+// another host's name, nothing at all), it blocks no start.
+TEST(InstanceGuardTest, LeftOverLockFileOfAnyContentDoesNotBlockAStart) {
+    const QByteArray contents[] = {"", "999999\nVersilla\nsomehost\n", "1\nVersilla\n\n",
+                                   QByteArray::number(static_cast<qint64>(::getpid())) + "\nVersilla\nelsewhere\n",
+                                   "garbage"};
+    for (const QByteArray& content : contents) {
+        QTemporaryDir dir;
+        QFile lock(QDir(dir.path()).filePath("Versilla"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+        lock.write(content);
+        lock.close();
+        InstanceGuard guard(dir.path());
+        EXPECT_TRUE(guard.acquired()) << content.constData();
+    }
 }
 
 TEST(DataFolderTest, OptionThenCurrentFolderThenSeededUserFolder) {

@@ -249,9 +249,18 @@ TEST_F(ShellTest, DeviceMenuStoresAndOpensTheChosenDevice) {
 
     ports[1]->setFailOpen(true);
     dialogs.device = 1;
-    prompter.expect(MessageId{1, 3});
+    // The editor stays open: the message says so and where to choose another
+    // device, not that the program ends.
+    prompter.expect(MessageId{1, 180});
     window->MainMenu1->MidiAusgabegeraet1->trigger();
+    prompter.verify();
     EXPECT_FALSE(window->state().portOpen);
+    EXPECT_FALSE(window->hasEnded());
+    Localizer german(data());
+    const QString text = german.message(1, 180).text;
+    EXPECT_FALSE(text.contains("wird beendet")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Bearbeiten / Midi-Ausgabegerät festlegen")) << text.toStdString();
+    EXPECT_TRUE(text.contains("bleibt geöffnet")) << text.toStdString();
 }
 
 } // namespace

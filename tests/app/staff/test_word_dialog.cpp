@@ -2,6 +2,7 @@
 // rules of "&Speichern", with real key and mouse events.
 #include "ScriptedPrompter.h"
 #include "app/Localizer.h"
+#include "app/controls/TNumEditVelk.h"
 #include "app/dialogs/TForm16.h"
 
 #include <QCheckBox>
@@ -35,6 +36,23 @@ TEST(WordDialog, TypedHyphensAndSpacesStayInsideTheSyllable) {
     EXPECT_EQ(dialog.result()->word, "rock\xAC" "n\xB7roll" + kNoSpace);
     EXPECT_EQ(dialog.result()->mehrfach, 1);
     prompter.verify();
+}
+
+// The count field is the editor's own numeric field with the word dialog's
+// settings: up to 10 digits, no decimals, nothing below 0.
+TEST(WordDialog, CountFieldIsTheNumericFieldControl) {
+    testsupport::ScriptedPrompter prompter;
+    TForm16 dialog(nullptr, prompter, staff::WordMode::New, staff::WordEntry{"", false, 1});
+    auto* count = dialog.findChild<app::TNumEditVelk*>(QStringLiteral("mehrfach"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->Vorkommastellen(), 10);
+    EXPECT_EQ(count->Nachkommastellen(), 0);
+    count->clear();
+    QTest::keyClicks(count, QStringLiteral("12345678901"));
+    EXPECT_EQ(count->text(), QStringLiteral("1234567890"));
+    count->clear();
+    QTest::keyClicks(count, QStringLiteral("2,5"));
+    EXPECT_EQ(count->text(), QStringLiteral("25"));
 }
 
 TEST(WordDialog, SaveKeepsTheDialogOpenUntilTheRulesHold) {
