@@ -19,12 +19,14 @@ std::string_view faultKindName(ReadFaultKind kind) {
     case ReadFaultKind::EventsAfterEnd: return "events-after-end-of-track";
     case ReadFaultKind::ZeroTempo: return "zero-tempo";
     case ReadFaultKind::SmpteDivision: return "smpte-division";
+    case ReadFaultKind::SystemMessage: return "system-message";
     }
     return "unknown";
 }
 
 bool faultKeepsReading(ReadFaultKind kind) {
-    return kind == ReadFaultKind::OverlongQuantity || kind == ReadFaultKind::ZeroTempo;
+    return kind == ReadFaultKind::OverlongQuantity || kind == ReadFaultKind::ZeroTempo ||
+           kind == ReadFaultKind::SystemMessage;
 }
 
 std::string describeFault(const ReadFault& fault) {
@@ -75,6 +77,9 @@ std::string describeFault(const ReadFault& fault) {
         break;
     case ReadFaultKind::ZeroTempo:
         out += "a tempo of 0 is ignored; the tempo before it stays";
+        break;
+    case ReadFaultKind::SystemMessage:
+        out += std::string("system message ") + byteText + " inside the track; passed over";
         break;
     case ReadFaultKind::SmpteDivision: {
         const unsigned fps = 256 - ((fault.detail >> 8) & 0xFF);

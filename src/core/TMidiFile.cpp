@@ -145,8 +145,9 @@ constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 /// reads on past go to `notes`. `tempo` receives the last valid tempo value met.
 ///
 /// Running status: a channel status byte (0x80-0xEF) stays in force for the
-/// events after it; meta events leave it alone; a system message (0xF0-0xFE)
-/// cancels it, so a data byte after one has no status to belong to.
+/// events after it; meta events and real-time messages (0xF8-0xFE) leave it
+/// alone; a system exclusive or common message (0xF0-0xF7) cancels it, so a
+/// data byte after one has no status to belong to.
 template <bool Stream>
 TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std::size_t end,
                      std::uint32_t& tempo, std::vector<TrackNote>& notes) {
@@ -160,6 +161,7 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
     std::int32_t endTicks = 0;
     std::size_t p = 0;
     std::uint8_t running = 0;
+    std::uint16_t systemSeen = 0; // system message kinds already told, bit n for 0xF0 + n
     bool tooLarge = false;
     // The sink's fields in locals: the event stores below could otherwise alias
     // them and force a reload per event.
@@ -225,15 +227,18 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                 }
             } else {
                 if (c >= 0x80) {
-                    running = c;
+                    status = c;
+                    if (c < 0xF8)
+                        running = c;
                     ++p;
                 } else if (running == 0 || running >= 0xF0) {
                     fail(ReadFaultKind::MissingStatus, p, c);
                     break;
+                } else {
+                    status = running;
                 }
-                status = running;
-                if (running <= 0xEF) {
-                    if (running >= 0xC0 && running <= 0xDF) {
+                if (status <= 0xEF) {
+                    if (status >= 0xC0 && status <= 0xDF) {
                         if (p >= end) {
                             fail(ReadFaultKind::EventCutShort, eventStart);
                             break;
@@ -264,7 +269,10 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                         p += 2;
                     }
                 } else {
-                    running = 0;  // a system message cancels the running status
+                    // System exclusive and common messages cancel the running
+                    // status; real-time messages (0xF8-0xFE) leave it in force.
+                    if (status < 0xF8)
+                        running = 0;
                     if (status == 0xF0 || status == 0xF7) {
                         // System exclusive and escape: byte count, then that many bytes;
                         // Data keeps the count so the event is written back as read.
@@ -279,17 +287,36 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                         p += length;
                         data = reinterpret_cast<const char*>(b + start);
                         dataSize = p - start;
-                    } else if (status <= 0xF3) {
-                        if (p >= end) {
+                    } else {
+                        // No file event: a system common or real-time message. It
+                        // takes its standard number of data bytes (song position
+                        // two, MTC quarter frame and song select one, the others
+                        // none), is told as a fault and reading goes on.
+                        const std::size_t bytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+                        if (end - p < bytes) {
                             fail(ReadFaultKind::EventCutShort, eventStart);
                             break;
                         }
-                        data1 = b[p];
-                        if (data1 >= 0x80) {
-                            fail(ReadFaultKind::UnexpectedStatus, p, data1);
+                        for (std::size_t k = 0; k < bytes; ++k)
+                            if (b[p + k] >= 0x80) {
+                                fail(ReadFaultKind::UnexpectedStatus, p + k, b[p + k]);
+                                break;
+                            }
+                        if (stop.fault)
                             break;
+                        if (bytes >= 1)
+                            data1 = b[p];
+                        if (bytes == 2)
+                            data2 = b[p + 1];
+                        p += bytes;
+                        // Told once per kind and track: a file full of clock bytes
+                        // would otherwise bury every other fault.
+                        const std::uint16_t bit = static_cast<std::uint16_t>(1u << (status - 0xF0));
+                        if ((systemSeen & bit) == 0) {
+                            systemSeen |= bit;
+                            notes.push_back(TrackNote{ReadFaultKind::SystemMessage, eventStart,
+                                                      static_cast<std::int32_t>(count - first), status});
                         }
-                        ++p;
                     }
                 }
             }

@@ -113,9 +113,10 @@ void PlaybackHook::handOver(PlayPage page, const std::vector<std::string>& texts
 void PlaybackHook::send(const core::TMidiEvent& event) {
     std::uint8_t status = event.Status;
     std::uint8_t data2 = event.Data2;
-    // Bytes before any status byte, and the escape event 0xF7, are no message a
-    // device takes: they are left out rather than counted as a failed send.
-    if (status < 0x80 || status == 0xF7)
+    // Bytes before any status byte, the escape event 0xF7, and system common or
+    // real-time bytes a file should not hold (a clock or reset would upset the
+    // device) are left out rather than counted as a failed send.
+    if (status < 0x80 || status > 0xF0)
         return;
     std::vector<std::uint8_t> block;
     if (status == 0xF0) {

@@ -129,6 +129,23 @@ TEST_F(HookTest, ChannelEventsAndSysexGoOutAsTheDeviceTakesThem) {
     EXPECT_EQ(sink.ended, 1);
 }
 
+// System common and real-time bytes inside a track are no message of the song:
+// a clock, start or reset sent to the device would upset it.
+TEST_F(HookTest, SystemMessagesInATrackAreNotSent) {
+    load(header(0, 1, 480) +
+         track(bytes({0x00, 0x90, 0x3C, 0x64}) + bytes({0x00, 0xF2, 0x10, 0x02}) + bytes({0x00, 0xF8}) +
+               bytes({0x00, 0xFA}) + bytes({0x00, 0xF3, 0x05}) + bytes({0x00, 0xF1, 0x21}) + bytes({0x00, 0xF6}) +
+               bytes({0x00, 0xFE}) + bytes({0x00, 0xFC}) +
+               bytes({0x10, 0x90, 0x3C, 0x00}) + kEndOfTrack));
+    ASSERT_EQ(song.GetTrack(0)->EventCount(), 11);
+    play();
+    run(50);
+    const std::vector<std::vector<std::uint8_t>> expected = {{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x40}};
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(sink.failures, 0);
+    EXPECT_EQ(sink.ended, 1);
+}
+
 TEST_F(HookTest, CatchUpFollowsTheSongWithoutSound) {
     // Two notes before the start tick, one after; a tempo change in between.
     load(header(0, 1, 480) + track(bytes({0x00, 0x90, 0x30, 0x64}) + meta(240, 0x51, bytes({0x0F, 0x42, 0x40})) +
