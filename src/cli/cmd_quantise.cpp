@@ -1,9 +1,9 @@
-// versilla-cli quantise SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N]
+// versilla-cli quantise SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N] [--salvage]
 // Opens SONG and reads its lyric rows as opening does, snaps every row to the
 // grid with the beat synchronisation of the editor, writes the rows into the
 // song as "Eintragen" does (into the track of text channel N, default 1) and saves the result as OUT (replaced atomically).
-// Prints {"rows":N,"moved":N}. A refusal: its message on standard error,
-// exit 1, nothing written.
+// Prints {"rows":N,"moved":N}. A refusal (a damaged SONG without --salvage
+// among them): its message on standard error, exit 1, nothing written.
 #include "Command.h"
 #include "SongSession.h"
 
@@ -36,7 +36,7 @@ int gridIndex(const std::string& name)
     return -1;
 }
 
-int quantiseCommand(const std::vector<std::string>& args)
+int quantiseCommand(const std::vector<std::string>& args, const DamagedSongRule& rule)
 {
     std::string songPath;
     std::string out;
@@ -84,6 +84,8 @@ int quantiseCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(songPath + ": " + messageText(opened.message->message, opened.message->appendText));
+    if (rule.refuses(kName, songPath, opened.faults))
+        return 1;
 
     const song::SongFacts& facts = ws.facts();
     const song::TempoList& tempo = ws.tempoList();
@@ -99,7 +101,7 @@ int quantiseCommand(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName, "SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N]", &quantiseCommand);
+const SongWritingCommand reg(kName, "SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N]", &quantiseCommand);
 
 } // namespace
 } // namespace versilla::cli
