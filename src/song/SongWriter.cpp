@@ -245,10 +245,8 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
             }
             const core::TMidiEvent& ev = track->Events[static_cast<std::size_t>(item.index)];
             const std::uint8_t status = ev.Status;
-            // An event before any status has no bytes of its own; a system common
-            // or real-time message is no file event (the reader told it as a fault).
-            if (status == 0 || (status > 0xF0 && status != 0xF7 && status != kMeta))
-                continue;
+            if (status == 0)
+                continue; // no bytes of its own to write back
             sink.reserve(kItemOverhead + ev.Data.size() + (replaceName ? options.trackName->size() : 0));
             sink.vlq(delta(item.ticks, prevTicks));
             prevTicks = item.ticks;
@@ -295,6 +293,14 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
             } else if (status == 0xF0 || status == 0xF7) {
                 sink.put(status);
                 sink.put(ev.Data); // byte count and bytes, as read
+            } else {
+                // A system common or real-time message, written back as read with
+                // its standard data bytes (the reader told it as a fault).
+                sink.put(status);
+                if (status == 0xF1 || status == 0xF2 || status == 0xF3)
+                    sink.put(ev.Data1);
+                if (status == 0xF2)
+                    sink.put(ev.Data2);
             }
             lastStatus = status;
         }
