@@ -40,7 +40,10 @@ std::string_view fromSongEncoding(std::string_view text, std::string& buffer);
 /// The rows of every lyric event (meta 0x05) of `song`, tracks in order, events
 /// in order, as opening imports them: texts that hold only spaces or control
 /// characters other than line breaks are left out, and copyright notices are
-/// appended to `copyrights` (when given). Times come from `tempoList`. Never fails.
+/// appended to `copyrights` (when given). Times come from `tempoList`. A song
+/// whose lyric events follow the karaoke convention
+/// (lyricEventsFollowKaraokeConvention) is read as Soft Karaoke text events are
+/// (importSoftKaraoke over karaokeLyricSets). Never fails.
 std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const TempoList& tempoList,
                                         CopyrightList* copyrights);
 

@@ -312,8 +312,9 @@ TEST_F(HookTest, AFailedSendIsReportedOnceAndSilencesTheRun) {
     EXPECT_EQ(sink.failures, 2);
 }
 
-/// Every corpus song with lyrics: the hook hands over exactly as many texts as
-/// opening imports rows, so the highlight keeps step with the panes.
+/// Every corpus song with lyrics (lyric events in the karaoke convention among
+/// them): the hook hands over one text per row opening imports, the row's own,
+/// so the highlight keeps step with the panes.
 TEST(HookCorpus, LyricTextsMatchThePaneEntries) {
     int songsWithLyrics = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(VERSILLA_CORPUS_DIR)) {
@@ -325,15 +326,20 @@ TEST(HookCorpus, LyricTextsMatchThePaneEntries) {
         HookedSong song(clock, std::make_shared<ManualTimer>());
         song.ReadBytes(file);
         const song::TempoList tempo = song::buildTempoList(song);
-        const std::size_t rows = song::importSongLyrics(song, tempo, nullptr).size();
+        const std::vector<song::ImportRow> imported = song::importSongLyrics(song, tempo, nullptr);
+        const std::size_t rows = imported.size();
         if (rows == 0) continue;
         ++songsWithLyrics;
         CountingSink sink;
         PlaybackHook hook(nullptr, sink);
         song.hook = &hook;
+        hook.setTextLyrics(PlaybackHook::softKaraokeLyrics(song, tempo)); // as the window does before playing
         hook.preparePlay(PlayPage::Karaoke);
         song.PlayUpTo(0x7FFFFFFF, 0);
-        EXPECT_EQ(hook.pending().takeAll().texts.size(), rows) << entry.path();
+        const std::vector<std::string> texts = hook.pending().takeAll().texts;
+        ASSERT_EQ(texts.size(), rows) << entry.path();
+        for (std::size_t i = 0; i < rows; ++i)
+            EXPECT_EQ(texts[i], PlaybackHook::paneEntry(imported[i].text)) << entry.path() << " row " << i;
     }
     EXPECT_GE(songsWithLyrics, 8);
 }
