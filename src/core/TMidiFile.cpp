@@ -588,6 +588,7 @@ void TMidiFile::parse() {
     const bool stream = size >= (std::size_t{1} << 20);
 
     std::vector<TrackNote> notes;
+    m_foreign.clear();
 
     try {
         bounds.reserve(std::min<std::size_t>(size / 8 + 1, 1024));
@@ -656,7 +657,12 @@ void TMidiFile::parse() {
                 if (missing > 0)
                     m_faults.push_back(ReadFault{ReadFaultKind::ChunkCutShort, trackIndex, head, kept, missing});
             }
-            // Any other identifier: a foreign chunk, skipped.
+            else {
+                // Any other identifier: a foreign chunk, not read but kept in
+                // mind so writing can copy it through.
+                m_foreign.push_back(ForeignChunk{head, std::uint64_t{length} + 8,
+                                                 static_cast<std::int32_t>(m_tracks.size())});
+            }
         }
         // Track chunks beyond the count the header announces are not read; say
         // how many there are.
@@ -665,10 +671,15 @@ void TMidiFile::parse() {
             std::size_t firstExtra = 0;
             for (std::size_t at = pos; size - at >= 8;) {
                 const std::uint64_t next = at + 8 + std::uint64_t{be32(bytes + at + 4)};
-                if (std::memcmp(bytes + at, "MTrk", 4) == 0 && extra++ == 0)
+                const bool extraTrack = std::memcmp(bytes + at, "MTrk", 4) == 0;
+                if (extraTrack && extra++ == 0)
                     firstExtra = at;
                 if (next > size)
                     break;
+                // A whole foreign chunk after the last track (stray bytes at the end
+                // are no chunk: its name must be four printable characters).
+                if (!extraTrack && std::all_of(bytes + at, bytes + at + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
+                    m_foreign.push_back(ForeignChunk{at, next - at, static_cast<std::int32_t>(m_tracks.size())});
                 at = static_cast<std::size_t>(next);
             }
             if (extra > 0)

@@ -3,6 +3,7 @@
 #include "core/TMidiFile.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 namespace versilla::song {
@@ -191,7 +192,23 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
     sink.put(std::string_view("\0\0\0\6", 4));
     sink.put(head);
 
+    // Foreign chunks (a vendor's data between the tracks) go through unchanged,
+    // each before the track it stood before.
+    const std::string_view fileBytes = song.FileBytes();
+    std::size_t foreignNo = 0;
+    const auto copyForeignBefore = [&](std::int32_t track) {
+        const auto& foreign = song.ForeignChunks();
+        for (; foreignNo < foreign.size() && foreign[foreignNo].beforeTrack <= track; ++foreignNo) {
+            const auto& chunk = foreign[foreignNo];
+            if (chunk.offset + chunk.size <= fileBytes.size()) {
+                sink.reserve(static_cast<std::size_t>(chunk.size));
+                sink.put(fileBytes.substr(static_cast<std::size_t>(chunk.offset), static_cast<std::size_t>(chunk.size)));
+            }
+        }
+    };
+
     for (std::int32_t t = 0; t < trackCount; ++t) {
+        copyForeignBefore(t);
         const core::TMidiTrack* track = song.GetTrack(t);
         const WriteList& list = writeLists[static_cast<std::size_t>(t)];
         const std::int32_t eventCount = track ? track->EventCount() : 0;
@@ -312,6 +329,7 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
         }
         sink.be32(lengthAt, static_cast<std::uint32_t>(length));
     }
+    copyForeignBefore(std::numeric_limits<std::int32_t>::max());
     sink.finish();
     return SongStatus::success();
 }

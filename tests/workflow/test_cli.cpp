@@ -227,3 +227,36 @@ TEST_F(WorkflowTest, EveryCommandThatWritesASongRefusesADamagedOneUnlessSalvageI
         EXPECT_NE(salvaged.err.find("is damaged"), std::string::npos) << name << "\n" << salvaged.err;
     }
 }
+
+// A time base in SMPTE frames (or of 0 ticks) gives no time of the song: the
+// two commands that read a song without writing it refuse it alike, while a
+// damaged song with a time base in ticks is read by both.
+TEST_F(WorkflowTest, EventsAndLyricsTreatATimeBaseAlike)
+{
+    Track melody;
+    melody.noteOn(0, 1, 60).noteOff(100, 1, 60).lyric(0, "la ").end(200);
+    const bool messagesBuilt = fs::exists(fs::path(VERSILLA_DATA_DIR) / "Messages.dbf");
+    struct Case {
+        int division;
+        int code;
+        std::string inError;
+    };
+    const Case cases[] = {
+        {0xE728, 1, messagesBuilt ? "given in SMPTE frames" : "message 1/152"},
+        {0, 1, messagesBuilt ? "0 ticks per quarter note" : "message 1/153"},
+        {96, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = songBytes(0, c.division, {melody});
+        writeAll(dir / "song.mid", bytes);
+        bytes.resize(bytes.size() - 2); // damaged as well: the end of track is cut
+        writeAll(dir / "cut.mid", bytes);
+        for (const char* file : {"song.mid", "cut.mid"})
+            for (const char* command : {"events", "lyrics"}) {
+                const CliRun r = runCli(std::string(command) + " " + q(dir / file), dir);
+                EXPECT_EQ(r.code, c.code) << command << " " << file << " " << c.division << "\n" << r.err;
+                EXPECT_NE(r.err.find(c.inError), std::string::npos) << command << " " << file << "\n" << r.err;
+                EXPECT_EQ(r.out.empty(), c.code != 0) << command << " " << file;
+            }
+    }
+}
