@@ -63,14 +63,17 @@ void importTrack(const core::TMidiTrack& track, const TempoList& tempoList, bool
 } // namespace
 
 std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const TempoList& tempoList,
-                                        CopyrightList* copyrights)
+                                        CopyrightList* copyrights, std::vector<bool>* paragraphs)
 {
     std::vector<ImportRow> rows;
     if (lyricEventsFollowKaraokeConvention(song)) {
         // Written as karaoke text events are: read the same way, so no leading
         // blank, marker or missing word end turns into a mark of the list.
-        for (const SoftKaraokeSet& set : karaokeLyricSets(song))
-            for (ImportRow& row : importSoftKaraoke(song, set, tempoList).rows) {
+        for (const SoftKaraokeSet& set : karaokeLyricSets(song)) {
+            SoftKaraokeImport imported = importSoftKaraoke(song, set, tempoList);
+            if (paragraphs)
+                paragraphs->insert(paragraphs->end(), imported.paragraphs.begin(), imported.paragraphs.end());
+            for (ImportRow& row : imported.rows) {
                 if (copyrights && !isLineBreakText(row.text) && isCopyrightNotice(row.text)) {
                     std::string notice = row.text;
                     while (!notice.empty() && (notice.back() == lyrics::kNoSpace || notice.back() == ' '))
@@ -79,6 +82,7 @@ std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const Tempo
                 }
                 rows.push_back(std::move(row));
             }
+        }
         return rows;
     }
     std::vector<ImportedLyric> scratch;

@@ -316,10 +316,10 @@ CommandResult Workspace::openFile(const std::string& chosen)
 
         // The lyrics already in the song: its lyric events, or else its Soft Karaoke texts.
         m_copyrights.clear();
-        std::vector<ImportRow> rows = importSongLyrics(m_song, m_tempoList, &m_copyrights);
+        m_paragraphs.clear();
+        std::vector<ImportRow> rows = importSongLyrics(m_song, m_tempoList, &m_copyrights, &m_paragraphs);
         m_karaoke = findSoftKaraoke(m_song);
         m_listFromKaraoke = false;
-        m_paragraphs.clear();
         if (m_karaoke && m_karaoke->track >= 0 && !hasLyricEvents(m_song)) {
             SoftKaraokeImport kar = importSoftKaraoke(m_song, *m_karaoke, m_tempoList);
             rows = std::move(kar.rows);

@@ -147,6 +147,31 @@ TEST_F(WorkflowTest, WritingASongInTheKaraokeConventionUsesTheSystemsOwn)
     EXPECT_EQ(after, before);
 }
 
+// Written as Soft Karaoke text events, a verse ("\") stays a verse.
+TEST_F(WorkflowTest, VersesOfKaraokeConventionLyricsStayVersesAsTextEvents)
+{
+    const fs::path file = kCorpus / "real/dmidiplayer/haendel_hallelujah.mid";
+    const auto raw = readSong(file);
+    auto count = [](const core::TMidiFile& song, std::uint8_t type, char marker) {
+        int n = 0;
+        for (std::int32_t t = 0; t < song.TrackCount(); ++t)
+            for (const core::TMidiEvent& ev : song.GetTrack(t)->Events)
+                if (ev.isMeta(type)) {
+                    const std::string_view text = core::EventText(ev);
+                    n += !text.empty() && text[0] == marker;
+                }
+        return n;
+    };
+    const int verses = count(*raw, 0x05, '\\');
+    ASSERT_GT(verses, 0);
+    ASSERT_TRUE(openBytes(readAll(file)).done());
+    settings.lyricKind = song::LyricKind::SoftKaraoke;
+    applySettings();
+    ASSERT_TRUE(ws->writeLyrics().done());
+    EXPECT_EQ(count(*midi, 0x01, '\\'), verses);
+    EXPECT_EQ(count(*midi, 0x01, '\\') + count(*midi, 0x01, '/'), markedLyrics(*raw));
+}
+
 TEST(LyricConventions, ConverterTrackLabelsAreNoSyllables)
 {
     struct Case {
