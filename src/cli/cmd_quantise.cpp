@@ -1,4 +1,5 @@
-// versilla-cli quantise SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N] [--salvage]
+// versilla-cli quantise SONG --grid quarter|eighth|eighth-triplet|sixteenth -o OUT [--text-channel N] [--salvage]
+// (the grids' German names viertel, achtel, achteltriolen, sechzehntel are taken too)
 // Opens SONG and reads its lyric rows as opening does, snaps every row to the
 // grid with the beat synchronisation of the editor, writes the rows into the
 // song as "Eintragen" does (into the track of text channel N, default 1) and saves the result as OUT (replaced atomically).
@@ -29,9 +30,13 @@ int fail(const std::string& message)
 
 int gridIndex(const std::string& name)
 {
-    static const char* const kGrids[] = {"viertel", "achtel", "achteltriolen", "sechzehntel"};
+    // The English names, and the German ones of the editor's grid setting.
+    static const char* const kGrids[][2] = {{"quarter", "viertel"},
+                                            {"eighth", "achtel"},
+                                            {"eighth-triplet", "achteltriolen"},
+                                            {"sixteenth", "sechzehntel"}};
     for (int i = 0; i < 4; ++i)
-        if (name == kGrids[i])
+        if (name == kGrids[i][0] || name == kGrids[i][1])
             return i;
     return -1;
 }
@@ -50,7 +55,7 @@ int quantiseCommand(const std::vector<std::string>& args, const DamagedSongRule&
             out = args[++i];
         } else if (arg == "--grid") {
             if (i + 1 >= args.size() || (grid = gridIndex(args[i + 1])) < 0)
-                return usageError(kName, "--grid takes viertel, achtel, achteltriolen or sechzehntel");
+                return usageError(kName, "--grid takes quarter, eighth, eighth-triplet or sixteenth");
             ++i;
         } else if (arg == "--text-channel") {
             const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
@@ -101,7 +106,7 @@ int quantiseCommand(const std::vector<std::string>& args, const DamagedSongRule&
     return 0;
 }
 
-const SongWritingCommand reg(kName, "SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N]", &quantiseCommand);
+const SongWritingCommand reg(kName, "SONG --grid quarter|eighth|eighth-triplet|sixteenth -o OUT [--text-channel N]", &quantiseCommand);
 
 } // namespace
 } // namespace versilla::cli

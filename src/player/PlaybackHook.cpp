@@ -84,7 +84,7 @@ PlaybackHook::softKaraokeLyrics(const core::TMidiFile& song, const song::TempoLi
             for (const core::TMidiEvent& ev : track->Events)
                 if (ev.isMeta(kMetaLyric))
                     rows.emplace(&ev, std::vector<std::string>{});
-            const song::SoftKaraokeImport imported = song::importSoftKaraoke(song, set, tempoList);
+            const song::SoftKaraokeImport imported = song::importKaraokeLyrics(song, set, tempoList);
             std::size_t row = 0;
             for (std::size_t e = 0; e < set.syllableEvents.size(); ++e) {
                 std::vector<std::string>& texts = rows[&track->Events[static_cast<std::size_t>(set.syllableEvents[e])]];

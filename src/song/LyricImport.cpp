@@ -70,7 +70,7 @@ std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const Tempo
         // Written as karaoke text events are: read the same way, so no leading
         // blank, marker or missing word end turns into a mark of the list.
         for (const SoftKaraokeSet& set : karaokeLyricSets(song)) {
-            SoftKaraokeImport imported = importSoftKaraoke(song, set, tempoList);
+            SoftKaraokeImport imported = importKaraokeLyrics(song, set, tempoList);
             if (paragraphs)
                 paragraphs->insert(paragraphs->end(), imported.paragraphs.begin(), imported.paragraphs.end());
             for (ImportRow& row : imported.rows) {

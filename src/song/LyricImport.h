@@ -43,7 +43,7 @@ std::string_view fromSongEncoding(std::string_view text, std::string& buffer);
 /// appended to `copyrights` (when given). Times come from `tempoList`. A song
 /// whose lyric events follow the karaoke convention
 /// (lyricEventsFollowKaraokeConvention) is read as Soft Karaoke text events are
-/// (importSoftKaraoke over karaokeLyricSets); then `paragraphs` (when given)
+/// (importKaraokeLyrics over karaokeLyricSets); then `paragraphs` (when given)
 /// gets, per line-break row in order, whether it came from "\". Never fails.
 std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const TempoList& tempoList,
                                         CopyrightList* copyrights, std::vector<bool>* paragraphs = nullptr);

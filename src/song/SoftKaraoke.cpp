@@ -272,6 +272,20 @@ SoftKaraokeImport importSoftKaraoke(const core::TMidiFile& song, const SoftKarao
     return out;
 }
 
+SoftKaraokeImport importKaraokeLyrics(const core::TMidiFile& song, const SoftKaraokeSet& set,
+                                     const TempoList& tempoList)
+{
+    SoftKaraokeImport imported = importSoftKaraoke(song, set, tempoList);
+    // The lyric event of a word before a line break carries no blank, which
+    // reads back as the no-space mark: the rows are given that form at once, so
+    // writing and reading the song again leaves them as they are.
+    std::vector<ImportRow>& rows = imported.rows;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+        if (isLineBreakText(rows[i + 1].text) && !rows[i].text.empty() && rows[i].text.back() == ' ')
+            rows[i].text.back() = lyrics::kNoSpace;
+    return imported;
+}
+
 std::vector<MetaItem> softKaraokeItems(const std::vector<RowToWrite>& rows, const std::vector<bool>& paragraphs,
                                        const std::vector<std::string>& headers)
 {
@@ -376,7 +390,7 @@ LyricKindsReport checkLyricKinds(const core::TMidiFile& song)
         const TempoList none;
         for (const SoftKaraokeSet& set : karaokeLyricSets(song)) {
             LyricKindCount count{set.track, 0};
-            for (const ImportRow& row : importSoftKaraoke(song, set, none).rows)
+            for (const ImportRow& row : importKaraokeLyrics(song, set, none).rows)
                 if (!isLineBreakText(row.text)) {
                     ++count.syllables;
                     lyricTicks.push_back(row.gesticks);

@@ -68,7 +68,7 @@ bool lyricEventsFollowKaraokeConvention(const core::TMidiFile& song);
 
 /// The lyric events of a song in the karaoke convention as Soft Karaoke sets,
 /// one per track holding them (no headers), track labels (isTrackLabel) before
-/// a track's first syllable left out; importSoftKaraoke() turns each into rows.
+/// a track's first syllable left out; importKaraokeLyrics() turns each into rows.
 /// Never fails.
 std::vector<SoftKaraokeSet> karaokeLyricSets(const core::TMidiFile& song);
 
@@ -92,6 +92,13 @@ struct SoftKaraokeImport {
 /// only its line break. Texts in UTF-8 are read as their characters. Never fails.
 SoftKaraokeImport importSoftKaraoke(const core::TMidiFile& song, const SoftKaraokeSet& set,
                                     const TempoList& tempoList);
+
+/// The rows of a set of lyric events in the karaoke convention
+/// (karaokeLyricSets): importSoftKaraoke(), except that a word's last syllable
+/// right before a line break gets the no-space mark "¤" instead of its blank,
+/// the form this system's own lyric events of it read back as. Never fails.
+SoftKaraokeImport importKaraokeLyrics(const core::TMidiFile& song, const SoftKaraokeSet& set,
+                                      const TempoList& tempoList);
 
 /// The text meta items of the syllables `rows` (in list order): a syllable row
 /// is its written lyric text (protected marks resolved, a space after it when it

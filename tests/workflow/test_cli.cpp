@@ -153,7 +153,7 @@ TEST_F(WorkflowTest, CliQuantiseSnapsTheLyricsToTheGrid)
     EXPECT_EQ(lyricsOf(out, 1), (Lyrics{{480, "Hal"}, {960, "lo "}, {1440, "x "}}));
 
     // Quarters: 480 stays, 960 stays, 1440 stays; nothing moves the second time.
-    const CliRun again = runCli("quantise " + q(dir / "on.mid") + " --grid viertel -o " + q(dir / "on2.mid"), dir);
+    const CliRun again = runCli("quantise " + q(dir / "on.mid") + " --grid quarter -o " + q(dir / "on2.mid"), dir);
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(again.out, "{\"rows\":3,\"moved\":0}\n");
 }

@@ -35,14 +35,6 @@ int markedLyrics(const core::TMidiFile& song)
     return n;
 }
 
-/// A syllable without its word-end mark (a blank or "¤").
-std::string syllable(std::string text)
-{
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\xA4'))
-        text.pop_back();
-    return text;
-}
-
 } // namespace
 
 TEST_F(WorkflowTest, LyricEventsInTheKaraokeConventionOpenAsCleanSyllables)
@@ -53,9 +45,9 @@ TEST_F(WorkflowTest, LyricEventsInTheKaraokeConventionOpenAsCleanSyllables)
     };
     const Case cases[] = {
         {"real/dmidiplayer/schubert_avemaria.mid",
-         {"A\xA4", "ve", "Ma\xA4", "ri\xA4", "a!", "Jung\xA4", "frau", "mild,", kBreak, "Er\xA4", "h\xF6\xA4", "re"}},
+         {"A\xA4", "ve", "Ma\xA4", "ri\xA4", "a!", "Jung\xA4", "frau", "mild,\xA4", kBreak, "Er\xA4", "h\xF6\xA4", "re"}},
         {"real/dmidiplayer/haendel_hallelujah.mid",
-         {"Hal\xA4", "le\xA4", "lu\xA4", "jah,", "Hal\xA4", "le\xA4", "lu\xA4", "jah,", kBreak, "Hal\xA4"}},
+         {"Hal\xA4", "le\xA4", "lu\xA4", "jah,", "Hal\xA4", "le\xA4", "lu\xA4", "jah,\xA4", kBreak, "Hal\xA4"}},
     };
     for (const Case& c : cases) {
         const auto rawSong = readSong(kCorpus / c.file);
@@ -127,9 +119,7 @@ TEST(LyricConventions, SongsInTheSystemsOwnConventionImportAsBefore)
 TEST_F(WorkflowTest, WritingASongInTheKaraokeConventionUsesTheSystemsOwn)
 {
     ASSERT_TRUE(openBytes(readAll(kCorpus / "real/dmidiplayer/schubert_avemaria.mid")).done());
-    std::vector<std::string> before;
-    for (const std::string& row : rowTexts(ws->list()))
-        before.push_back(syllable(row));
+    const std::vector<std::string> before = rowTexts(ws->list());
     ASSERT_TRUE(ws->writeLyrics().done());
 
     EXPECT_FALSE(song::lyricEventsFollowKaraokeConvention(*midi));
@@ -141,10 +131,8 @@ TEST_F(WorkflowTest, WritingASongInTheKaraokeConventionUsesTheSystemsOwn)
             lineBreaks += text == "\r";
         }
     EXPECT_EQ(lineBreaks, markedLyrics(*readSong(kCorpus / "real/dmidiplayer/schubert_avemaria.mid")));
-    std::vector<std::string> after;
-    for (const std::string& row : rowTexts(ws->list()))
-        after.push_back(syllable(row));
-    EXPECT_EQ(after, before);
+    // Read back from the song: the same rows.
+    EXPECT_EQ(rowTexts(ws->list()), before);
 }
 
 // Written as Soft Karaoke text events, a verse ("\") stays a verse.

@@ -58,7 +58,10 @@ TEST_F(FirstOpenTest, MelodyChannelIsProposedOnceAndWritingUsesItsTrack) {
     window->s1_eintragenClick();
     prompter.verify();
     EXPECT_TRUE(window->songUnsaved());
-    EXPECT_EQ(lyricEvents(window->workspace().song(), 1), imported);
+    // One lyric event per row: the syllables and, in this song's karaoke
+    // convention, the line breaks its "/" and "\" markers gave.
+    EXPECT_EQ(lyricEvents(window->workspace().song(), 1), window->workspace().list().rowCount());
+    EXPECT_GT(window->workspace().list().rowCount(), imported);
     EXPECT_EQ(lyricEvents(window->workspace().song(), 2), 0);
     window->s1_eintragenClick(); // told once per song
     prompter.verify();
