@@ -25,6 +25,7 @@ MessageId lineMessage(const core::ReadFault& fault) {
     case K::ZeroTempo: return MessageId{1, 158};
     case K::SmpteDivision: return MessageId{1, 159};
     case K::SystemMessage: return MessageId{1, 180};
+    case K::ForeignChunkCutShort: return MessageId{1, 181};
     }
     return MessageId{1, 104};
 }

@@ -20,6 +20,7 @@ std::string_view faultKindName(ReadFaultKind kind) {
     case ReadFaultKind::ZeroTempo: return "zero-tempo";
     case ReadFaultKind::SmpteDivision: return "smpte-division";
     case ReadFaultKind::SystemMessage: return "system-message";
+    case ReadFaultKind::ForeignChunkCutShort: return "foreign-chunk-cut-short";
     }
     return "unknown";
 }
@@ -80,6 +81,10 @@ std::string describeFault(const ReadFault& fault) {
         break;
     case ReadFaultKind::SystemMessage:
         out += std::string("system message ") + byteText + " inside the track; passed over";
+        break;
+    case ReadFaultKind::ForeignChunkCutShort:
+        out += "the file ends " + std::to_string(fault.detail) +
+               " bytes before the end of a chunk that holds no track; the chunk is left out";
         break;
     case ReadFaultKind::SmpteDivision: {
         const unsigned fps = 256 - ((fault.detail >> 8) & 0xFF);

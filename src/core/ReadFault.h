@@ -53,6 +53,10 @@ enum class ReadFaultKind : std::uint8_t {
     /// track: no event of a file. It is read with its data bytes, kept out of
     /// playback, and reading goes on. `detail`: the status byte.
     SystemMessage,
+    /// The file ends inside a chunk that is neither header nor track (a
+    /// vendor's data); the chunk is not kept, so writing the song leaves it out.
+    /// `detail`: the number of bytes it lacks. `offset`: where its head starts.
+    ForeignChunkCutShort,
 };
 
 /// Whether reading went on past the fault, so no event of the track was lost.

@@ -589,6 +589,10 @@ void TMidiFile::parse() {
 
     std::vector<TrackNote> notes;
     m_foreign.clear();
+    // A chunk's name is four printable characters; anything else is stray bytes.
+    const auto chunkName = [](const unsigned char* id) {
+        return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+    };
 
     try {
         bounds.reserve(std::min<std::size_t>(size / 8 + 1, 1024));
@@ -615,8 +619,12 @@ void TMidiFile::parse() {
             if (length > size - pos) {
                 // Chunk data cut short by the end of the file: a track keeps the
                 // events before the cut; any other chunk is dropped. Reading ends.
-                if (!isTrack)
+                if (!isTrack) {
+                    if (std::memcmp(id, "MThd", 4) != 0 && chunkName(id))
+                        m_faults.push_back(ReadFault{ReadFaultKind::ForeignChunkCutShort, -1, head, 0,
+                                                     static_cast<std::uint32_t>(length - (size - pos))});
                     break;
+                }
                 missing = static_cast<std::uint32_t>(length - (size - pos));
                 length = static_cast<std::uint32_t>(size - pos);
             }
@@ -674,11 +682,16 @@ void TMidiFile::parse() {
                 const bool extraTrack = std::memcmp(bytes + at, "MTrk", 4) == 0;
                 if (extraTrack && extra++ == 0)
                     firstExtra = at;
-                if (next > size)
+                // A foreign chunk after the last track (stray bytes at the end are
+                // no chunk: its name must be four printable characters).
+                const bool foreign = !extraTrack && chunkName(bytes + at);
+                if (next > size) {
+                    if (foreign)
+                        m_faults.push_back(ReadFault{ReadFaultKind::ForeignChunkCutShort, -1, at, 0,
+                                                     static_cast<std::uint32_t>(next - size)});
                     break;
-                // A whole foreign chunk after the last track (stray bytes at the end
-                // are no chunk: its name must be four printable characters).
-                if (!extraTrack && std::all_of(bytes + at, bytes + at + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
+                }
+                if (foreign)
                     m_foreign.push_back(ForeignChunk{at, next - at, static_cast<std::int32_t>(m_tracks.size())});
                 at = static_cast<std::size_t>(next);
             }

@@ -129,6 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A lyric after the end of its track is not part of the song.
         FaultCase{"lyric_after_end_of_track", header(0, 1, 480) + track(kNote + kEndOfTrack + kLyric), {2},
                   {{K::EventsAfterEnd, 0, kData0 + 8, 2, 7}}},
+        // A vendor's chunk cut by the end of the file, between the tracks or
+        // after the last one: not kept, and told.
+        FaultCase{"foreign_chunk_cut_short", header(1, 2, 480) + track(kTrack0) + chunk("XYZW", 20, "abc"), {3},
+                  {{K::ForeignChunkCutShort, -1, kChunk1, 0, 17}}},
+        FaultCase{"foreign_chunk_after_the_last_track_cut_short",
+                  header(1, 1, 480) + track(kTrack0) + chunk("XYZW", 20, "abc"), {3},
+                  {{K::ForeignChunkCutShort, -1, kChunk1, 0, 17}}},
+        // Stray bytes are no chunk.
+        FaultCase{"stray_bytes_after_the_last_track", header(1, 1, 480) + track(kTrack0) + bytes({0, 1, 2, 3, 0, 0, 0, 9}),
+                  {3}, {}},
         // A tempo of 0 is passed over: the track goes on after it.
         FaultCase{"zero_tempo",
                   header(1, 2, 480) + track(bytes({0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}) + kNote + kEndOfTrack)

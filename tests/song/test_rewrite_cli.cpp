@@ -149,6 +149,11 @@ TEST_F(RewriteCli, DamagedInputIsRefusedUnlessSalvaged)
          "5 bytes"},
         {"tempo of zero", header(0, 1, 480) + track(tempoEvent(0, 0) + good), "tempo of 0", true},
         {"SMPTE time base", header(0, 1, 0xE728) + track(good), "SMPTE", true},
+        {"vendor chunk cut by the end of the file", header(1, 1, 480) + track(good) + "XYZW" + be32(20) + "abc",
+         "chunk that holds no track; the chunk is left out"},
+        {"a system message in a track",
+         header(0, 1, 480) + track(note + bytes({0x00, 0xF2, 0x10, 0x02}) + lyric + endOfTrack()),
+         "system message 0xF2", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
