@@ -54,16 +54,15 @@ std::string lowerAscii(std::string_view text)
 
 } // namespace
 
-bool isTrackLabel(std::string_view text, std::string_view trackName)
+bool isTrackLabel(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos || isMarker(text[first]))
         return false;
     const std::size_t last = text.find_last_not_of(' ');
     const std::string label = lowerAscii(text.substr(first, last - first + 1));
-    if (!trackName.empty() && label == lowerAscii(trackName))
-        return true;
-    // "note track", "lyric track", "notes/lyric track": words, then "track".
+    // "note track", "lyric track", "notes/lyric track": words, then "track". (A
+    // text that is just the track's name may well be the first word sung.)
     constexpr std::string_view kTrack = "track";
     if (label.size() <= kTrack.size() + 1 || label.compare(label.size() - kTrack.size(), kTrack.size(), kTrack) != 0)
         return false;
@@ -127,7 +126,7 @@ std::optional<SoftKaraokeSet> findSoftKaraoke(const core::TMidiFile& song)
                 continue;
             }
             // A converter's label naming the track is no syllable.
-            if (scan.syllables.empty() && isTrackLabel(text, track->Name))
+            if (scan.syllables.empty() && isTrackLabel(text))
                 continue;
             scan.syllables.push_back(i);
             if (!text.empty() && isMarker(text.front()))
@@ -196,7 +195,7 @@ std::vector<SoftKaraokeSet> karaokeLyricSets(const core::TMidiFile& song)
             const core::TMidiEvent& ev = track->Events[static_cast<std::size_t>(i)];
             if (!ev.isMeta(kMetaLyric))
                 continue;
-            if (set.syllableEvents.empty() && isTrackLabel(core::EventText(ev), track->Name))
+            if (set.syllableEvents.empty() && isTrackLabel(core::EventText(ev)))
                 continue;
             set.syllableEvents.push_back(i);
         }

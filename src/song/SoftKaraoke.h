@@ -44,9 +44,9 @@ struct SoftKaraokeSet {
 
 /// Whether a text event standing before the first syllable of its track is a
 /// converter's label of the track rather than a sung word: its text (blanks
-/// around it aside, letter case aside) is the track's name, or words ending in
-/// the word "track" ("lyric track", "notes/lyric track", "note track"). Never fails.
-bool isTrackLabel(std::string_view text, std::string_view trackName);
+/// around it and letter case aside) is words ending in the word "track" ("lyric
+/// track", "notes/lyric track", "note track"). Never fails.
+bool isTrackLabel(std::string_view text);
 
 /// Finds Soft Karaoke lyrics: a song whose text events hold an "@K" line, or
 /// whose timed text events in one track begin with "\" or "/". The syllable

@@ -164,17 +164,15 @@ TEST(LyricConventions, ConverterTrackLabelsAreNoSyllables)
 {
     struct Case {
         const char* text;
-        const char* trackName;
         bool label;
     };
     const Case cases[] = {
-        {"notes/lyric track", "", true}, {"lyric track", "", true},  {"note track", "", true},
-        {" Note Track ", "", true},      {"Words", "words", true},   {"track", "", false},
-        {"Soundtrack", "", false},       {"/lyric track", "", false}, {"Words", "Melody", false},
-        {"Hal", "", false},
+        {"notes/lyric track", true}, {"lyric track", true}, {"note track", true}, {" Note Track ", true},
+        {"gchord track", true},      {"track", false},      {"Soundtrack", false}, {"/lyric track", false},
+        {"Words", false},            {"Hal", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(song::isTrackLabel(c.text, c.trackName), c.label) << c.text;
+        EXPECT_EQ(song::isTrackLabel(c.text), c.label) << c.text;
 
     // Only in front of the first syllable: later the same text is sung.
     Track words;
