@@ -35,7 +35,11 @@ void printUsage() {
 Command::Command(const char* name, const char* usage, CommandFn fn) { registry()[name] = {usage, fn, nullptr}; }
 
 SongWritingCommand::SongWritingCommand(const char* name, const char* usage, SongWritingFn fn) {
-    registry()[name] = {std::string(usage) + " [" + kSalvage + "]", nullptr, fn};
+    // The option goes after the arguments, before a note set off by three blanks.
+    std::string text(usage);
+    const std::size_t note = text.find("   ");
+    text.insert(note == std::string::npos ? text.size() : note, std::string(" [") + kSalvage + "]");
+    registry()[name] = {std::move(text), nullptr, fn};
 }
 
 int usageError(const char* name, const std::string& detail) {
