@@ -24,6 +24,8 @@ MessageId lineMessage(const core::ReadFault& fault) {
     case K::EventsAfterEnd: return MessageId{1, 157};
     case K::ZeroTempo: return MessageId{1, 158};
     case K::SmpteDivision: return MessageId{1, 159};
+    case K::SystemMessage: return MessageId{1, 210};
+    case K::ForeignChunkCutShort: return MessageId{1, 211};
     }
     return MessageId{1, 104};
 }
@@ -32,7 +34,7 @@ QString detailText(const core::ReadFault& fault) {
     using K = core::ReadFaultKind;
     if (fault.kind == K::SmpteDivision)
         return QStringLiteral("%1 / %2").arg(256 - ((fault.detail >> 8) & 0xFF)).arg(fault.detail & 0xFF);
-    if (fault.kind == K::MissingStatus || fault.kind == K::UnexpectedStatus)
+    if (fault.kind == K::MissingStatus || fault.kind == K::UnexpectedStatus || fault.kind == K::SystemMessage)
         return QStringLiteral("0x") + QStringLiteral("%1").arg(fault.detail & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
     return QString::number(fault.detail);
 }

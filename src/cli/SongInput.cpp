@@ -1,10 +1,6 @@
 #include "SongInput.h"
 
-#include "Faults.h"
-
 #include "song/WorkingCopies.h"
-
-#include <cstdio>
 
 namespace versilla::cli {
 
@@ -25,18 +21,6 @@ bool readSongInput(const std::string& path, core::TMidiFile& song, std::string& 
         error = path + ": not a Standard MIDI File (no MIDI track could be read)";
         return false;
     }
-    return true;
-}
-
-bool stopForFaults(const char* command, const std::string& path, const core::ReadFaults& faults, bool salvage)
-{
-    printFaults(command, path, faults);
-    if (faults.empty() || salvage)
-        return false;
-    std::fprintf(stderr,
-                 "versilla-cli %s: %s: nothing written, the output would lose what could not be read; "
-                 "--salvage writes what could be read\n",
-                 command, path.c_str());
     return true;
 }
 

@@ -175,6 +175,8 @@ SongSession::~SongSession()
 
 std::string messageText(MessageId id, const std::string& append)
 {
+    // The program speaks English in every message, its own and the table's.
+    constexpr std::int64_t kEnglish = 1;
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -186,7 +188,7 @@ std::string messageText(MessageId id, const std::string& append)
         if (std::filesystem::exists(dataFolder / (std::string(storage::kMessagesAlias) + ".dbf"), ec) &&
             table.open(dataFolder, storage::kMessagesAlias, options)) {
             for (table.goTop(); !table.eof(); table.skip()) {
-                if (table.fieldAsInteger("SPRACHE") == 0 && table.fieldAsInteger("GRUPPE") == id.group &&
+                if (table.fieldAsInteger("SPRACHE") == kEnglish && table.fieldAsInteger("GRUPPE") == id.group &&
                     table.fieldAsInteger("NUMMER") == id.number)
                     return text::cp1252ToUtf8(table.fieldAsString("NACHRICHT") + append);
             }

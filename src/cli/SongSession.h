@@ -31,7 +31,7 @@ private:
     std::unique_ptr<song::Workspace> m_workspace;
 };
 
-/// The German text of a message from the "Messages" table of the data folder
+/// The English text of a message from the "Messages" table of the data folder
 /// beside the program (<bin>/../data), in UTF-8, with `append` (Windows-1252)
 /// after it; without that table "message g/n" and the appended text.
 std::string messageText(MessageId id, const std::string& append);

@@ -120,7 +120,7 @@ public:
     std::optional<Prompt> stop;
 };
 
-int assignCommand(const std::vector<std::string>& args)
+int assignCommand(const std::vector<std::string>& args, const DamagedSongRule& rule)
 {
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
         std::fputs(kHelp, stdout);
@@ -135,7 +135,6 @@ int assignCommand(const std::vector<std::string>& args)
     std::optional<std::string> hyphenate;
     std::filesystem::path dictFolder = text::systemDictionaryFolder();
     bool utf8 = false;
-    bool salvage = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -157,8 +156,6 @@ int assignCommand(const std::vector<std::string>& args)
             if (!hasValue || !parseLyricKind(args[i + 1], settings.lyricKind))
                 return usageError(kName, "--as takes lyric, text or both");
             ++i;
-        } else if (arg == "--salvage") {
-            salvage = true;
         } else if (arg == "--intro-lines") {
             if (!hasValue || !parseInt(args[i + 1], 0, 1000000, introLines))
                 return usageError(kName, "--intro-lines takes a number of lines (0 or more)");
@@ -258,7 +255,7 @@ int assignCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(paths[0] + ": " + messageText(opened.message->message, opened.message->appendText));
-    if (stopForFaults(kName, paths[0], opened.faults, salvage))
+    if (rule.refuses(kName, paths[0], opened.faults))
         return 1;
 
     // The check the editor shows on entering tab 4.
@@ -304,9 +301,9 @@ int assignCommand(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName,
+const SongWritingCommand reg(kName,
                   "SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich] [--intro-lines K] "
-                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8] [--as lyric|text|both] [--salvage]   "
+                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8] [--as lyric|text|both]   "
                   "(--help for details)",
                   &assignCommand);
 

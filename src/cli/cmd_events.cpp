@@ -2,8 +2,10 @@
 #include "Command.h"
 #include "Faults.h"
 #include "SongInput.h"
+#include "SongSession.h"
 
 #include "core/TMidiFile.h"
+#include "song/Workspace.h"
 #include "text/CodePage1252.h"
 
 #include <cstdio>
@@ -58,6 +60,13 @@ int events(const std::vector<std::string>& args) {
         return 1;
     }
     versilla::cli::printFaults("events", args[0], song.Faults());
+    // Like every other command (lyrics among them), none of whose times could be
+    // worked out.
+    if (const auto refusal = versilla::song::timeBaseRefusal(song.Division())) {
+        std::fprintf(stderr, "versilla-cli events: %s: %s\n", args[0].c_str(),
+                     versilla::cli::messageText(refusal->message, refusal->appendText).c_str());
+        return 1;
+    }
 
     std::string out;
     out.reserve(1 << 16);

@@ -1,9 +1,10 @@
-// versilla-cli quantise SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N]
+// versilla-cli quantise SONG --grid quarter|eighth|eighth-triplet|sixteenth -o OUT [--text-channel N] [--salvage]
+// (the grids' German names viertel, achtel, achteltriolen, sechzehntel are taken too)
 // Opens SONG and reads its lyric rows as opening does, snaps every row to the
 // grid with the beat synchronisation of the editor, writes the rows into the
 // song as "Eintragen" does (into the track of text channel N, default 1) and saves the result as OUT (replaced atomically).
-// Prints {"rows":N,"moved":N}. A refusal: its message on standard error,
-// exit 1, nothing written.
+// Prints {"rows":N,"moved":N}. A refusal (a damaged SONG without --salvage
+// among them): its message on standard error, exit 1, nothing written.
 #include "Command.h"
 #include "SongSession.h"
 
@@ -29,14 +30,18 @@ int fail(const std::string& message)
 
 int gridIndex(const std::string& name)
 {
-    static const char* const kGrids[] = {"viertel", "achtel", "achteltriolen", "sechzehntel"};
+    // The English names, and the German ones of the editor's grid setting.
+    static const char* const kGrids[][2] = {{"quarter", "viertel"},
+                                            {"eighth", "achtel"},
+                                            {"eighth-triplet", "achteltriolen"},
+                                            {"sixteenth", "sechzehntel"}};
     for (int i = 0; i < 4; ++i)
-        if (name == kGrids[i])
+        if (name == kGrids[i][0] || name == kGrids[i][1])
             return i;
     return -1;
 }
 
-int quantiseCommand(const std::vector<std::string>& args)
+int quantiseCommand(const std::vector<std::string>& args, const DamagedSongRule& rule)
 {
     std::string songPath;
     std::string out;
@@ -50,7 +55,7 @@ int quantiseCommand(const std::vector<std::string>& args)
             out = args[++i];
         } else if (arg == "--grid") {
             if (i + 1 >= args.size() || (grid = gridIndex(args[i + 1])) < 0)
-                return usageError(kName, "--grid takes viertel, achtel, achteltriolen or sechzehntel");
+                return usageError(kName, "--grid takes quarter, eighth, eighth-triplet or sixteenth");
             ++i;
         } else if (arg == "--text-channel") {
             const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
@@ -84,6 +89,8 @@ int quantiseCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(songPath + ": " + messageText(opened.message->message, opened.message->appendText));
+    if (rule.refuses(kName, songPath, opened.faults))
+        return 1;
 
     const song::SongFacts& facts = ws.facts();
     const song::TempoList& tempo = ws.tempoList();
@@ -99,7 +106,7 @@ int quantiseCommand(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName, "SONG --grid viertel|achtel|achteltriolen|sechzehntel -o OUT [--text-channel N]", &quantiseCommand);
+const SongWritingCommand reg(kName, "SONG --grid quarter|eighth|eighth-triplet|sixteenth -o OUT [--text-channel N]", &quantiseCommand);
 
 } // namespace
 } // namespace versilla::cli

@@ -8,6 +8,7 @@
 // beside it (OUT with the extension .lrc). Progress goes to standard error, as
 // a bar when that is a terminal. A damaged song is refused unless --salvage.
 #include "Command.h"
+#include "DamagedSongRule.h"
 #include "SongInput.h"
 #include "SongSession.h"
 
@@ -128,7 +129,7 @@ int renderCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(file + ": " + messageText(opened.message->message, opened.message->appendText));
-    if (stopForFaults(kName, file, opened.faults, salvage))
+    if (DamagedSongRule(salvage).refuses(kName, file, opened.faults))
         return 1;
     const std::filesystem::path lrcPath = std::filesystem::path(out).replace_extension(".lrc");
     if (lrc && ws.list().rowCount() == 0)

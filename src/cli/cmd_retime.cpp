@@ -12,6 +12,7 @@
 // one non-negative number per line, taps not in increasing order, or a tap the
 // re-timing refuses: its reason on standard error, exit 1, nothing written.
 #include "Command.h"
+#include "DamagedSongRule.h"
 #include "SongInput.h"
 #include "SongSession.h"
 
@@ -97,13 +98,12 @@ bool readTaps(const std::string& path, std::vector<std::int32_t>& taps, std::str
     return true;
 }
 
-int retimeCommand(const std::vector<std::string>& args) {
+int retimeCommand(const std::vector<std::string>& args, const DamagedSongRule& rule) {
     std::string songPath;
     std::string tapsPath;
     std::string out;
     int from = 1;
     int snap = 0;
-    bool salvage = false;
     song::WorkspaceSettings settings;
     settings.melodie = 1;
     settings.textspur = 1;
@@ -134,8 +134,6 @@ int retimeCommand(const std::vector<std::string>& args) {
             ++i;
         } else if (arg == "--gleich") {
             settings.gleich = true;
-        } else if (arg == "--salvage") {
-            salvage = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError(kName, "unknown option '" + arg + "'");
         } else if (songPath.empty()) {
@@ -162,7 +160,7 @@ int retimeCommand(const std::vector<std::string>& args) {
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(songPath + ": " + messageText(opened.message->message, opened.message->appendText));
-    if (stopForFaults(kName, songPath, opened.faults, salvage))
+    if (rule.refuses(kName, songPath, opened.faults))
         return 1;
 
     lyrics::AssignmentList& list = ws.list();
@@ -208,8 +206,8 @@ int retimeCommand(const std::vector<std::string>& args) {
     return 0;
 }
 
-const Command reg(kName, "SONG --taps TAPS -o OUT [--from K] [--snap MS] [--melody N] [--gleich] [--salvage]",
-                  &retimeCommand);
+const SongWritingCommand reg(kName, "SONG --taps TAPS -o OUT [--from K] [--snap MS] [--melody N] [--gleich]",
+                             &retimeCommand);
 
 } // namespace
 } // namespace versilla::cli

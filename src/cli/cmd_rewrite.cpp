@@ -21,16 +21,13 @@ int fail(const std::string& message)
     return 1;
 }
 
-int rewrite(const std::vector<std::string>& args)
+int rewrite(const std::vector<std::string>& args, const DamagedSongRule& rule)
 {
     std::vector<std::string> paths;
     song::SongWriteOptions options;
-    bool salvage = false;
     for (const std::string& arg : args) {
         if (arg == "--running-status")
             options.runningStatus = true;
-        else if (arg == "--salvage")
-            salvage = true;
         else if (arg.size() > 1 && arg[0] == '-')
             return usageError(kName, "unknown option '" + arg + "'");
         else
@@ -43,7 +40,7 @@ int rewrite(const std::vector<std::string>& args)
     std::string error;
     if (!readSongInput(paths[0], midi, error))
         return fail(error);
-    if (stopForFaults(kName, paths[0], midi.Faults(), salvage))
+    if (rule.refuses(kName, paths[0], midi.Faults()))
         return 1;
 
     const song::TempoList tempoList = song::buildTempoList(midi);
@@ -56,7 +53,7 @@ int rewrite(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName, "IN OUT [--running-status] [--salvage]", &rewrite);
+const SongWritingCommand reg(kName, "IN OUT [--running-status]", &rewrite);
 
 } // namespace
 } // namespace versilla::cli

@@ -105,14 +105,13 @@ bool readRows(const JsonValue& doc, std::vector<lyrics::Row>& rows, std::string&
     return true;
 }
 
-int writeCommand(const std::vector<std::string>& args)
+int writeCommand(const std::vector<std::string>& args, const DamagedSongRule& rule)
 {
     std::vector<std::string> paths;
     std::string out;
     song::WorkspaceSettings settings;
     settings.melodie = 1;
     settings.textspur = 1;
-    bool salvage = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-o") {
@@ -131,8 +130,6 @@ int writeCommand(const std::vector<std::string>& args)
             if (i + 1 >= args.size() || !parseLyricKind(args[i + 1], settings.lyricKind))
                 return usageError(kName, "--as takes lyric, text or both");
             ++i;
-        } else if (arg == "--salvage") {
-            salvage = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError(kName, "unknown option '" + arg + "'");
         } else {
@@ -163,7 +160,7 @@ int writeCommand(const std::vector<std::string>& args)
         return fail(opened.error);
     if (opened.outcome == song::Outcome::Refused)
         return fail(paths[0] + ": " + messageText(opened.message->message, opened.message->appendText));
-    if (stopForFaults(kName, paths[0], opened.faults, salvage))
+    if (rule.refuses(kName, paths[0], opened.faults))
         return 1;
 
     // The rows replace the list, each through the save rules (GESTICKS from ZEIT).
@@ -181,9 +178,9 @@ int writeCommand(const std::vector<std::string>& args)
     return 0;
 }
 
-const Command reg(kName,
+const SongWritingCommand reg(kName,
                   "SONG ROWS.json -o OUT [--text-channel N] [--running-status] [--copyright] "
-                  "[--as lyric|text|both] [--salvage]",
+                  "[--as lyric|text|both]",
                   &writeCommand);
 
 } // namespace

@@ -19,12 +19,15 @@ std::string_view faultKindName(ReadFaultKind kind) {
     case ReadFaultKind::EventsAfterEnd: return "events-after-end-of-track";
     case ReadFaultKind::ZeroTempo: return "zero-tempo";
     case ReadFaultKind::SmpteDivision: return "smpte-division";
+    case ReadFaultKind::SystemMessage: return "system-message";
+    case ReadFaultKind::ForeignChunkCutShort: return "foreign-chunk-cut-short";
     }
     return "unknown";
 }
 
 bool faultKeepsReading(ReadFaultKind kind) {
-    return kind == ReadFaultKind::OverlongQuantity || kind == ReadFaultKind::ZeroTempo;
+    return kind == ReadFaultKind::OverlongQuantity || kind == ReadFaultKind::ZeroTempo ||
+           kind == ReadFaultKind::SystemMessage;
 }
 
 std::string describeFault(const ReadFault& fault) {
@@ -75,6 +78,13 @@ std::string describeFault(const ReadFault& fault) {
         break;
     case ReadFaultKind::ZeroTempo:
         out += "a tempo of 0 is ignored; the tempo before it stays";
+        break;
+    case ReadFaultKind::SystemMessage:
+        out += std::string("system message ") + byteText + " inside the track; passed over";
+        break;
+    case ReadFaultKind::ForeignChunkCutShort:
+        out += "the file ends " + std::to_string(fault.detail) +
+               " bytes before the end of a chunk that holds no track; the chunk is left out";
         break;
     case ReadFaultKind::SmpteDivision: {
         const unsigned fps = 256 - ((fault.detail >> 8) & 0xFF);

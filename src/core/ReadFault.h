@@ -49,6 +49,14 @@ enum class ReadFaultKind : std::uint8_t {
     /// note; times computed in quarter notes would be wrong. `detail`: the
     /// division as it stands in the header.
     SmpteDivision,
+    /// A system common or real-time message (0xF1-0xF6, 0xF8-0xFE) inside a
+    /// track: no event of a file. It is read with its data bytes, kept out of
+    /// playback, and reading goes on. `detail`: the status byte.
+    SystemMessage,
+    /// The file ends inside a chunk that is neither header nor track (a
+    /// vendor's data); the chunk is not kept, so writing the song leaves it out.
+    /// `detail`: the number of bytes it lacks. `offset`: where its head starts.
+    ForeignChunkCutShort,
 };
 
 /// Whether reading went on past the fault, so no event of the track was lost.

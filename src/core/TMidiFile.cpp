@@ -145,8 +145,9 @@ constexpr std::uint8_t kMetaEndOfTrack = 0x2F;
 /// reads on past go to `notes`. `tempo` receives the last valid tempo value met.
 ///
 /// Running status: a channel status byte (0x80-0xEF) stays in force for the
-/// events after it; meta events leave it alone; a system message (0xF0-0xFE)
-/// cancels it, so a data byte after one has no status to belong to.
+/// events after it; meta events and real-time messages (0xF8-0xFE) leave it
+/// alone; a system exclusive or common message (0xF0-0xF7) cancels it, so a
+/// data byte after one has no status to belong to.
 template <bool Stream>
 TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b, std::size_t end,
                      std::uint32_t& tempo, std::vector<TrackNote>& notes) {
@@ -160,6 +161,7 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
     std::int32_t endTicks = 0;
     std::size_t p = 0;
     std::uint8_t running = 0;
+    std::uint16_t systemSeen = 0; // system message kinds already told, bit n for 0xF0 + n
     bool tooLarge = false;
     // The sink's fields in locals: the event stores below could otherwise alias
     // them and force a reload per event.
@@ -225,15 +227,18 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                 }
             } else {
                 if (c >= 0x80) {
-                    running = c;
+                    status = c;
+                    if (c < 0xF8)
+                        running = c;
                     ++p;
                 } else if (running == 0 || running >= 0xF0) {
                     fail(ReadFaultKind::MissingStatus, p, c);
                     break;
+                } else {
+                    status = running;
                 }
-                status = running;
-                if (running <= 0xEF) {
-                    if (running >= 0xC0 && running <= 0xDF) {
+                if (status <= 0xEF) {
+                    if (status >= 0xC0 && status <= 0xDF) {
                         if (p >= end) {
                             fail(ReadFaultKind::EventCutShort, eventStart);
                             break;
@@ -264,7 +269,10 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                         p += 2;
                     }
                 } else {
-                    running = 0;  // a system message cancels the running status
+                    // System exclusive and common messages cancel the running
+                    // status; real-time messages (0xF8-0xFE) leave it in force.
+                    if (status < 0xF8)
+                        running = 0;
                     if (status == 0xF0 || status == 0xF7) {
                         // System exclusive and escape: byte count, then that many bytes;
                         // Data keeps the count so the event is written back as read.
@@ -279,17 +287,36 @@ TrackStop parseTrack(TMidiTrack& track, EventSink& sink, const unsigned char* b,
                         p += length;
                         data = reinterpret_cast<const char*>(b + start);
                         dataSize = p - start;
-                    } else if (status <= 0xF3) {
-                        if (p >= end) {
+                    } else {
+                        // No file event: a system common or real-time message. It
+                        // takes its standard number of data bytes (song position
+                        // two, MTC quarter frame and song select one, the others
+                        // none), is told as a fault and reading goes on.
+                        const std::size_t bytes = status == 0xF2 ? 2 : (status == 0xF1 || status == 0xF3) ? 1 : 0;
+                        if (end - p < bytes) {
                             fail(ReadFaultKind::EventCutShort, eventStart);
                             break;
                         }
-                        data1 = b[p];
-                        if (data1 >= 0x80) {
-                            fail(ReadFaultKind::UnexpectedStatus, p, data1);
+                        for (std::size_t k = 0; k < bytes; ++k)
+                            if (b[p + k] >= 0x80) {
+                                fail(ReadFaultKind::UnexpectedStatus, p + k, b[p + k]);
+                                break;
+                            }
+                        if (stop.fault)
                             break;
+                        if (bytes >= 1)
+                            data1 = b[p];
+                        if (bytes == 2)
+                            data2 = b[p + 1];
+                        p += bytes;
+                        // Told once per kind and track: a file full of clock bytes
+                        // would otherwise bury every other fault.
+                        const std::uint16_t bit = static_cast<std::uint16_t>(1u << (status - 0xF0));
+                        if ((systemSeen & bit) == 0) {
+                            systemSeen |= bit;
+                            notes.push_back(TrackNote{ReadFaultKind::SystemMessage, eventStart,
+                                                      static_cast<std::int32_t>(count - first), status});
                         }
-                        ++p;
                     }
                 }
             }
@@ -561,6 +588,11 @@ void TMidiFile::parse() {
     const bool stream = size >= (std::size_t{1} << 20);
 
     std::vector<TrackNote> notes;
+    m_foreign.clear();
+    // A chunk's name is four printable characters; anything else is stray bytes.
+    const auto chunkName = [](const unsigned char* id) {
+        return std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c < 0x7F; });
+    };
 
     try {
         bounds.reserve(std::min<std::size_t>(size / 8 + 1, 1024));
@@ -587,8 +619,12 @@ void TMidiFile::parse() {
             if (length > size - pos) {
                 // Chunk data cut short by the end of the file: a track keeps the
                 // events before the cut; any other chunk is dropped. Reading ends.
-                if (!isTrack)
+                if (!isTrack) {
+                    if (std::memcmp(id, "MThd", 4) != 0 && chunkName(id))
+                        m_faults.push_back(ReadFault{ReadFaultKind::ForeignChunkCutShort, -1, head, 0,
+                                                     static_cast<std::uint32_t>(length - (size - pos))});
                     break;
+                }
                 missing = static_cast<std::uint32_t>(length - (size - pos));
                 length = static_cast<std::uint32_t>(size - pos);
             }
@@ -629,7 +665,12 @@ void TMidiFile::parse() {
                 if (missing > 0)
                     m_faults.push_back(ReadFault{ReadFaultKind::ChunkCutShort, trackIndex, head, kept, missing});
             }
-            // Any other identifier: a foreign chunk, skipped.
+            else {
+                // Any other identifier: a foreign chunk, not read but kept in
+                // mind so writing can copy it through.
+                m_foreign.push_back(ForeignChunk{head, std::uint64_t{length} + 8,
+                                                 static_cast<std::int32_t>(m_tracks.size())});
+            }
         }
         // Track chunks beyond the count the header announces are not read; say
         // how many there are.
@@ -638,10 +679,20 @@ void TMidiFile::parse() {
             std::size_t firstExtra = 0;
             for (std::size_t at = pos; size - at >= 8;) {
                 const std::uint64_t next = at + 8 + std::uint64_t{be32(bytes + at + 4)};
-                if (std::memcmp(bytes + at, "MTrk", 4) == 0 && extra++ == 0)
+                const bool extraTrack = std::memcmp(bytes + at, "MTrk", 4) == 0;
+                if (extraTrack && extra++ == 0)
                     firstExtra = at;
-                if (next > size)
+                // A foreign chunk after the last track (stray bytes at the end are
+                // no chunk: its name must be four printable characters).
+                const bool foreign = !extraTrack && chunkName(bytes + at);
+                if (next > size) {
+                    if (foreign)
+                        m_faults.push_back(ReadFault{ReadFaultKind::ForeignChunkCutShort, -1, at, 0,
+                                                     static_cast<std::uint32_t>(next - size)});
                     break;
+                }
+                if (foreign)
+                    m_foreign.push_back(ForeignChunk{at, next - at, static_cast<std::int32_t>(m_tracks.size())});
                 at = static_cast<std::size_t>(next);
             }
             if (extra > 0)

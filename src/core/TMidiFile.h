@@ -226,6 +226,20 @@ public:
     /// sound file (and before the first read).
     const ReadFaults& Faults() const { return m_faults; }
 
+    /// A chunk that is neither a header nor a track chunk (a vendor's data), as
+    /// the file holds it: its head and data are FileBytes() from `offset` for
+    /// `size` bytes. `beforeTrack`: how many track chunks the reader took before
+    /// it (TrackCount() for one after the last track).
+    struct ForeignChunk {
+        std::uint64_t offset = 0;
+        std::uint64_t size = 0;
+        std::int32_t beforeTrack = 0;
+        friend bool operator==(const ForeignChunk&, const ForeignChunk&) = default;
+    };
+    /// The foreign chunks of the last read that the file holds whole, in file
+    /// order; writing the song copies them through in place.
+    const std::vector<ForeignChunk>& ForeignChunks() const { return m_foreign; }
+
     // ---- player clock -----------------------------------------------------------
     std::int32_t Bpm() const { return m_bpm.load(std::memory_order_relaxed); }
     double UsPerTick() const { return m_usPerTick.load(std::memory_order_relaxed); }
@@ -287,6 +301,7 @@ private:
     EventStore m_store;   // the events of the tracks read; kept for the next read
     std::vector<std::unique_ptr<TMidiTrack>> m_tracks;
     ReadFaults m_faults;
+    std::vector<ForeignChunk> m_foreign;
     std::uint8_t m_format = 0;
     std::int32_t m_trackCount = 0;
     std::int32_t m_division = 0;

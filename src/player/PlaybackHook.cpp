@@ -74,8 +74,27 @@ std::vector<std::string> PlaybackHook::lyricTexts(const core::TMidiEvent& event)
 std::unordered_map<const core::TMidiEvent*, std::vector<std::string>>
 PlaybackHook::softKaraokeLyrics(const core::TMidiFile& song, const song::TempoList& tempoList) {
     std::unordered_map<const core::TMidiEvent*, std::vector<std::string>> rows;
-    const std::optional<song::SoftKaraokeSet> set =
-        song::hasLyricEvents(song) ? std::nullopt : song::findSoftKaraoke(song);
+    if (song::hasLyricEvents(song)) {
+        if (!song::lyricEventsFollowKaraokeConvention(song))
+            return rows;
+        // Lyric events read as karaoke texts: each hands over the rows opening
+        // made of it, and one that made none (a label, a blank) hands over nothing.
+        for (const song::SoftKaraokeSet& set : song::karaokeLyricSets(song)) {
+            const core::TMidiTrack* track = song.GetTrack(set.track);
+            for (const core::TMidiEvent& ev : track->Events)
+                if (ev.isMeta(kMetaLyric))
+                    rows.emplace(&ev, std::vector<std::string>{});
+            const song::SoftKaraokeImport imported = song::importKaraokeLyrics(song, set, tempoList);
+            std::size_t row = 0;
+            for (std::size_t e = 0; e < set.syllableEvents.size(); ++e) {
+                std::vector<std::string>& texts = rows[&track->Events[static_cast<std::size_t>(set.syllableEvents[e])]];
+                for (int k = 0; k < imported.rowsPerEvent[e] && row < imported.rows.size(); ++k, ++row)
+                    texts.push_back(paneEntry(imported.rows[row].text));
+            }
+        }
+        return rows;
+    }
+    const std::optional<song::SoftKaraokeSet> set = song::findSoftKaraoke(song);
     const core::TMidiTrack* track = set ? song.GetTrack(set->track) : nullptr;
     if (!track)
         return rows;
@@ -113,9 +132,10 @@ void PlaybackHook::handOver(PlayPage page, const std::vector<std::string>& texts
 void PlaybackHook::send(const core::TMidiEvent& event) {
     std::uint8_t status = event.Status;
     std::uint8_t data2 = event.Data2;
-    // Bytes before any status byte, and the escape event 0xF7, are no message a
-    // device takes: they are left out rather than counted as a failed send.
-    if (status < 0x80 || status == 0xF7)
+    // Bytes before any status byte, the escape event 0xF7, and system common or
+    // real-time bytes a file should not hold (a clock or reset would upset the
+    // device) are left out rather than counted as a failed send.
+    if (status < 0x80 || status > 0xF0)
         return;
     std::vector<std::uint8_t> block;
     if (status == 0xF0) {
@@ -182,7 +202,10 @@ void PlaybackHook::onEvent(core::TMidiFile& song, const core::TMidiEvent& event)
         case kMetaLyric: {
             if (page != PlayPage::Karaoke && page != PlayPage::Words)
                 break;
-            handOver(page, lyricTexts(event), event.Ticks);
+            if (const auto it = m_textLyrics.find(&event); it != m_textLyrics.end())
+                handOver(page, it->second, event.Ticks);
+            else
+                handOver(page, lyricTexts(event), event.Ticks);
             break;
         }
         case kMetaText: {

@@ -91,7 +91,8 @@ public:
     /// Clears the display update flag without an update (Play, Continue).
     void clearDisplayUpdate() { m_displayUpdate.store(false); }
 
-    /// Text events to treat as lyrics (a Soft Karaoke song's syllables): for each
+    /// Events to treat as lyrics (a Soft Karaoke song's syllables, or lyric events
+    /// in the karaoke convention): for each
     /// such event of the song about to play, by its address, the row texts opening
     /// made of it. Set while the player is stopped; empty for other songs.
     void setTextLyrics(std::unordered_map<const core::TMidiEvent*, std::vector<std::string>> rows) {
@@ -99,7 +100,9 @@ public:
     }
 
     /// The map for setTextLyrics of `song`: its Soft Karaoke syllables as opening
-    /// takes them when it holds no lyric events; empty otherwise. Never fails.
+    /// takes them when it holds no lyric events; its lyric events (every one,
+    /// those that give no row with no text) when they follow the karaoke
+    /// convention; empty otherwise. Never fails.
     static std::unordered_map<const core::TMidiEvent*, std::vector<std::string>>
     softKaraokeLyrics(const core::TMidiFile& song, const song::TempoList& tempoList);
 

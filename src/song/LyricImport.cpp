@@ -3,6 +3,7 @@
 #include "core/TMidiFile.h"
 #include "lyrics/Marks.h"
 #include "song/LyricForms.h"
+#include "song/SoftKaraoke.h"
 #include "text/CodePage1252.h"
 
 namespace versilla::song {
@@ -62,9 +63,28 @@ void importTrack(const core::TMidiTrack& track, const TempoList& tempoList, bool
 } // namespace
 
 std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const TempoList& tempoList,
-                                        CopyrightList* copyrights)
+                                        CopyrightList* copyrights, std::vector<bool>* paragraphs)
 {
     std::vector<ImportRow> rows;
+    if (lyricEventsFollowKaraokeConvention(song)) {
+        // Written as karaoke text events are: read the same way, so no leading
+        // blank, marker or missing word end turns into a mark of the list.
+        for (const SoftKaraokeSet& set : karaokeLyricSets(song)) {
+            SoftKaraokeImport imported = importKaraokeLyrics(song, set, tempoList);
+            if (paragraphs)
+                paragraphs->insert(paragraphs->end(), imported.paragraphs.begin(), imported.paragraphs.end());
+            for (ImportRow& row : imported.rows) {
+                if (copyrights && !isLineBreakText(row.text) && isCopyrightNotice(row.text)) {
+                    std::string notice = row.text;
+                    while (!notice.empty() && (notice.back() == lyrics::kNoSpace || notice.back() == ' '))
+                        notice.pop_back();
+                    copyrights->push_back({std::move(notice), row.zeit});
+                }
+                rows.push_back(std::move(row));
+            }
+        }
+        return rows;
+    }
     std::vector<ImportedLyric> scratch;
     for (std::int32_t t = 0; t < song.TrackCount(); ++t)
         if (const core::TMidiTrack* track = song.GetTrack(t))

@@ -40,9 +40,13 @@ std::string_view fromSongEncoding(std::string_view text, std::string& buffer);
 /// The rows of every lyric event (meta 0x05) of `song`, tracks in order, events
 /// in order, as opening imports them: texts that hold only spaces or control
 /// characters other than line breaks are left out, and copyright notices are
-/// appended to `copyrights` (when given). Times come from `tempoList`. Never fails.
+/// appended to `copyrights` (when given). Times come from `tempoList`. A song
+/// whose lyric events follow the karaoke convention
+/// (lyricEventsFollowKaraokeConvention) is read as Soft Karaoke text events are
+/// (importKaraokeLyrics over karaokeLyricSets); then `paragraphs` (when given)
+/// gets, per line-break row in order, whether it came from "\". Never fails.
 std::vector<ImportRow> importSongLyrics(const core::TMidiFile& song, const TempoList& tempoList,
-                                        CopyrightList* copyrights);
+                                        CopyrightList* copyrights, std::vector<bool>* paragraphs = nullptr);
 
 /// The rows one lyric event text gives on opening, appended to `out` (returns how
 /// many): the text's encoding is taken as opening takes it, the skip rules and

@@ -43,6 +43,35 @@ struct TrackScan {
     bool karHeader = false;
 };
 
+std::string lowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+} // namespace
+
+bool isTrackLabel(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos || isMarker(text[first]))
+        return false;
+    const std::size_t last = text.find_last_not_of(' ');
+    const std::string label = lowerAscii(text.substr(first, last - first + 1));
+    // "note track", "lyric track", "notes/lyric track": words, then "track". (A
+    // text that is just the track's name may well be the first word sung.)
+    constexpr std::string_view kTrack = "track";
+    if (label.size() <= kTrack.size() + 1 || label.compare(label.size() - kTrack.size(), kTrack.size(), kTrack) != 0)
+        return false;
+    const char before = label[label.size() - kTrack.size() - 1];
+    return before == ' ' || before == '/';
+}
+
+namespace {
+
 /// Whether a syllable text begins a new word: a space or a marker first.
 bool beginsWord(std::string_view text) { return !text.empty() && (text.front() == ' ' || isMarker(text.front())); }
 
@@ -96,6 +125,9 @@ std::optional<SoftKaraokeSet> findSoftKaraoke(const core::TMidiFile& song)
                     scan.karHeader = karHeader = true;
                 continue;
             }
+            // A converter's label naming the track is no syllable.
+            if (scan.syllables.empty() && isTrackLabel(text))
+                continue;
             scan.syllables.push_back(i);
             if (!text.empty() && isMarker(text.front()))
                 scan.markers = true;
@@ -122,6 +154,55 @@ std::optional<SoftKaraokeSet> findSoftKaraoke(const core::TMidiFile& song)
     if (track >= 0)
         set.syllableEvents = scans[static_cast<std::size_t>(track)].syllables;
     return set;
+}
+
+bool lyricEventsFollowKaraokeConvention(const core::TMidiFile& song)
+{
+    std::int64_t texts = 0;
+    std::int64_t wordStarts = 0;
+    for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
+        const core::TMidiTrack* track = song.GetTrack(t);
+        if (!track)
+            continue;
+        for (const core::TMidiEvent& ev : track->Events) {
+            if (!ev.isMeta(kMetaLyric))
+                continue;
+            const std::string text = cleanText(ev);
+            if (text.find_first_not_of(' ') == std::string::npos)
+                continue; // a line break of this system's own, or nothing
+            if (text.back() == ' ')
+                return false; // a word ended by a blank: this system's own way
+            ++texts;
+            if (beginsWord(text))
+                ++wordStarts;
+        }
+    }
+    // Words run a syllable or two: a song whose texts seldom start with a blank
+    // or marker writes its words some other way (or not at all).
+    return wordStarts > 0 && wordStarts * 4 >= texts;
+}
+
+std::vector<SoftKaraokeSet> karaokeLyricSets(const core::TMidiFile& song)
+{
+    std::vector<SoftKaraokeSet> sets;
+    for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
+        const core::TMidiTrack* track = song.GetTrack(t);
+        if (!track)
+            continue;
+        SoftKaraokeSet set;
+        set.track = t;
+        for (std::int32_t i = 0; i < track->EventCount(); ++i) {
+            const core::TMidiEvent& ev = track->Events[static_cast<std::size_t>(i)];
+            if (!ev.isMeta(kMetaLyric))
+                continue;
+            if (set.syllableEvents.empty() && isTrackLabel(core::EventText(ev)))
+                continue;
+            set.syllableEvents.push_back(i);
+        }
+        if (!set.syllableEvents.empty())
+            sets.push_back(std::move(set));
+    }
+    return sets;
 }
 
 SoftKaraokeImport importSoftKaraoke(const core::TMidiFile& song, const SoftKaraokeSet& set,
@@ -188,6 +269,20 @@ SoftKaraokeImport importSoftKaraoke(const core::TMidiFile& song, const SoftKarao
         out.rows.push_back({ms, std::move(row), ticks[i], 0, 1});
     }
     return out;
+}
+
+SoftKaraokeImport importKaraokeLyrics(const core::TMidiFile& song, const SoftKaraokeSet& set,
+                                     const TempoList& tempoList)
+{
+    SoftKaraokeImport imported = importSoftKaraoke(song, set, tempoList);
+    // The lyric event of a word before a line break carries no blank, which
+    // reads back as the no-space mark: the rows are given that form at once, so
+    // writing and reading the song again leaves them as they are.
+    std::vector<ImportRow>& rows = imported.rows;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+        if (isLineBreakText(rows[i + 1].text) && !rows[i].text.empty() && rows[i].text.back() == ' ')
+            rows[i].text.back() = lyrics::kNoSpace;
+    return imported;
 }
 
 std::vector<MetaItem> softKaraokeItems(const std::vector<RowToWrite>& rows, const std::vector<bool>& paragraphs,
@@ -288,7 +383,21 @@ LyricKindsReport checkLyricKinds(const core::TMidiFile& song)
     LyricKindsReport report;
     std::vector<std::int32_t> lyricTicks;
     std::vector<ImportedLyric> scratch;
-    for (std::int32_t t = 0; t < song.TrackCount(); ++t) {
+    const bool karaokeConvention = lyricEventsFollowKaraokeConvention(song);
+    if (karaokeConvention) {
+        // Counted as opening takes them: markers and labels are no syllables.
+        const TempoList none;
+        for (const SoftKaraokeSet& set : karaokeLyricSets(song)) {
+            LyricKindCount count{set.track, 0};
+            for (const ImportRow& row : importKaraokeLyrics(song, set, none).rows)
+                if (!isLineBreakText(row.text)) {
+                    ++count.syllables;
+                    lyricTicks.push_back(row.gesticks);
+                }
+            report.lyricEvents.push_back(count);
+        }
+    }
+    for (std::int32_t t = 0; t < song.TrackCount() && !karaokeConvention; ++t) {
         const core::TMidiTrack* track = song.GetTrack(t);
         if (!track)
             continue;

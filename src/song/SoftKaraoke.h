@@ -42,15 +42,35 @@ struct SoftKaraokeSet {
     std::vector<std::int32_t> syllableEvents; ///< indices (in `track`) of its timed syllable texts
 };
 
+/// Whether a text event standing before the first syllable of its track is a
+/// converter's label of the track rather than a sung word: its text (blanks
+/// around it and letter case aside) is words ending in the word "track" ("lyric
+/// track", "notes/lyric track", "note track"). Never fails.
+bool isTrackLabel(std::string_view text);
+
 /// Finds Soft Karaoke lyrics: a song whose text events hold an "@K" line, or
 /// whose timed text events in one track begin with "\" or "/". The syllable
 /// track is the track with the most non-"@" text events among those using the
 /// markers (without markers: the track of the "@K" line when it holds syllables,
-/// else the one with the most). None when the song has no such lyrics. Never fails.
+/// else the one with the most). Track labels (isTrackLabel) before a track's
+/// first syllable are not syllables. None when the song has no such lyrics. Never fails.
 std::optional<SoftKaraokeSet> findSoftKaraoke(const core::TMidiFile& song);
 
 /// Whether the song holds any lyric meta event (0x05). Never fails.
 bool hasLyricEvents(const core::TMidiFile& song);
+
+/// Whether the song's lyric events (0x05) are written the way karaoke text
+/// events are: a word begins with a blank, "/" begins a line and "\" a verse,
+/// and no text ends in a blank. Decided for the whole song: no lyric text ends
+/// in a blank, and at least a quarter of them begin with a blank or marker.
+/// Blank texts and control characters are not looked at. Never fails.
+bool lyricEventsFollowKaraokeConvention(const core::TMidiFile& song);
+
+/// The lyric events of a song in the karaoke convention as Soft Karaoke sets,
+/// one per track holding them (no headers), track labels (isTrackLabel) before
+/// a track's first syllable left out; importKaraokeLyrics() turns each into rows.
+/// Never fails.
+std::vector<SoftKaraokeSet> karaokeLyricSets(const core::TMidiFile& song);
 
 /// The rows of a Soft Karaoke set, in event order, and the kind of each of
 /// their line breaks.
@@ -72,6 +92,13 @@ struct SoftKaraokeImport {
 /// only its line break. Texts in UTF-8 are read as their characters. Never fails.
 SoftKaraokeImport importSoftKaraoke(const core::TMidiFile& song, const SoftKaraokeSet& set,
                                     const TempoList& tempoList);
+
+/// The rows of a set of lyric events in the karaoke convention
+/// (karaokeLyricSets): importSoftKaraoke(), except that a word's last syllable
+/// right before a line break gets the no-space mark "¤" instead of its blank,
+/// the form this system's own lyric events of it read back as. Never fails.
+SoftKaraokeImport importKaraokeLyrics(const core::TMidiFile& song, const SoftKaraokeSet& set,
+                                      const TempoList& tempoList);
 
 /// The text meta items of the syllables `rows` (in list order): a syllable row
 /// is its written lyric text (protected marks resolved, a space after it when it

@@ -3,6 +3,7 @@
 #include "core/TMidiFile.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 
 namespace versilla::song {
@@ -191,7 +192,23 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
     sink.put(std::string_view("\0\0\0\6", 4));
     sink.put(head);
 
+    // Foreign chunks (a vendor's data between the tracks) go through unchanged,
+    // each before the track it stood before.
+    const std::string_view fileBytes = song.FileBytes();
+    std::size_t foreignNo = 0;
+    const auto copyForeignBefore = [&](std::int32_t track) {
+        const auto& foreign = song.ForeignChunks();
+        for (; foreignNo < foreign.size() && foreign[foreignNo].beforeTrack <= track; ++foreignNo) {
+            const auto& chunk = foreign[foreignNo];
+            if (chunk.offset + chunk.size <= fileBytes.size()) {
+                sink.reserve(static_cast<std::size_t>(chunk.size));
+                sink.put(fileBytes.substr(static_cast<std::size_t>(chunk.offset), static_cast<std::size_t>(chunk.size)));
+            }
+        }
+    };
+
     for (std::int32_t t = 0; t < trackCount; ++t) {
+        copyForeignBefore(t);
         const core::TMidiTrack* track = song.GetTrack(t);
         const WriteList& list = writeLists[static_cast<std::size_t>(t)];
         const std::int32_t eventCount = track ? track->EventCount() : 0;
@@ -293,11 +310,14 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
             } else if (status == 0xF0 || status == 0xF7) {
                 sink.put(status);
                 sink.put(ev.Data); // byte count and bytes, as read
-            } else if (status <= 0xF3) {
-                sink.put(status);
-                sink.put(ev.Data1);
             } else {
+                // A system common or real-time message, written back as read with
+                // its standard data bytes (the reader told it as a fault).
                 sink.put(status);
+                if (status == 0xF1 || status == 0xF2 || status == 0xF3)
+                    sink.put(ev.Data1);
+                if (status == 0xF2)
+                    sink.put(ev.Data2);
             }
             lastStatus = status;
         }
@@ -309,6 +329,7 @@ SongStatus writeSong(const core::TMidiFile& song, const std::vector<WriteList>& 
         }
         sink.be32(lengthAt, static_cast<std::uint32_t>(length));
     }
+    copyForeignBefore(std::numeric_limits<std::int32_t>::max());
     sink.finish();
     return SongStatus::success();
 }

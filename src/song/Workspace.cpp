@@ -89,6 +89,17 @@ std::string SongFacts::tempoText() const { return std::to_string(shownBpm); }
 
 // ---- construction ----------------------------------------------------------------
 
+std::optional<Refusal> timeBaseRefusal(std::int32_t division)
+{
+    if (division == 0)
+        return Refusal{MessageId{1, 153}, {}, {}, PromptIcon::Error};
+    if ((division & 0x8000) == 0)
+        return std::nullopt;
+    const int fps = 256 - (division >> 8);
+    const int perFrame = division & 0xFF;
+    return Refusal{MessageId{1, 152}, std::to_string(fps) + " / " + std::to_string(perFrame), {}, PromptIcon::Error};
+}
+
 Workspace::Workspace(core::TMidiFile& song, std::filesystem::path dataFolder)
     : m_song(song), m_copies(std::move(dataFolder))
 {
@@ -263,14 +274,9 @@ CommandResult Workspace::openFile(const std::string& chosen)
     }
     // Every time of the song is counted from ticks per quarter note: a time base
     // in SMPTE frames, or none, would give times that are plainly wrong.
-    if (const std::int32_t division = m_song.Division(); division == 0 || (division & 0x8000) != 0) {
+    if (std::optional<Refusal> refusal = timeBaseRefusal(m_song.Division())) {
         restorePrevious();
-        if (division == 0)
-            return withFaults(CommandResult::refused(Refusal{MessageId{1, 153}, {}, {}, PromptIcon::Error}));
-        const int fps = 256 - (division >> 8);
-        const int perFrame = division & 0xFF;
-        return withFaults(CommandResult::refused(Refusal{
-            MessageId{1, 152}, std::to_string(fps) + " / " + std::to_string(perFrame), {}, PromptIcon::Error}));
+        return withFaults(CommandResult::refused(std::move(*refusal)));
     }
     if (SongStatus s = writeWorkingFile(m_copies.sylo1(), m_song.FileBytes()); !s) {
         restorePrevious();
@@ -310,10 +316,10 @@ CommandResult Workspace::openFile(const std::string& chosen)
 
         // The lyrics already in the song: its lyric events, or else its Soft Karaoke texts.
         m_copyrights.clear();
-        std::vector<ImportRow> rows = importSongLyrics(m_song, m_tempoList, &m_copyrights);
+        m_paragraphs.clear();
+        std::vector<ImportRow> rows = importSongLyrics(m_song, m_tempoList, &m_copyrights, &m_paragraphs);
         m_karaoke = findSoftKaraoke(m_song);
         m_listFromKaraoke = false;
-        m_paragraphs.clear();
         if (m_karaoke && m_karaoke->track >= 0 && !hasLyricEvents(m_song)) {
             SoftKaraokeImport kar = importSoftKaraoke(m_song, *m_karaoke, m_tempoList);
             rows = std::move(kar.rows);

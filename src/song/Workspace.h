@@ -154,6 +154,12 @@ struct CommandResult {
     static CommandResult cancelled() { return ended(Outcome::Cancelled); }
 };
 
+/// The refusal a song gets whose times cannot be worked out, because they all
+/// count from ticks per quarter note: a time base in SMPTE frames (1/152, with
+/// "frames per second / ticks per frame" appended) or of 0 ticks (1/153). None
+/// for a time base in ticks per quarter note. Never fails.
+std::optional<Refusal> timeBaseRefusal(std::int32_t division);
+
 /// The one model of the main window: the song object (owned by the caller, the
 /// window's `TMidi`), the lists derived from it, the assignment list, the
 /// snapshots, the song facts, the flags and the working copies in the data folder.

@@ -103,8 +103,8 @@ TEST_F(CliAssign, RefusalsWriteNothing)
         std::string inMessage;
     };
     const std::vector<Case> cases = {
-        {"no notes on the melody channel", "a b", "--melody 3", "Noten: 1 \n"},
-        {"empty line", "a\n\nb", "", "Leerzeile"},
+        {"no notes on the melody channel", "a b", "--melody 3", "Channels with notes: 1 \n"},
+        {"empty line", "a\n\nb", "", "empty line"},
         {"character outside the code page", "Hal-lo \xC5\x82" "\xC3\xB3" "dka", "--encoding utf-8", "U+0142"},
         {"intro covers every line", "Titel Interpret", "--intro-lines 1", "intro"},
         {"empty text", "", "", "no syllable"},

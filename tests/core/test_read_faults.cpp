@@ -129,6 +129,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A lyric after the end of its track is not part of the song.
         FaultCase{"lyric_after_end_of_track", header(0, 1, 480) + track(kNote + kEndOfTrack + kLyric), {2},
                   {{K::EventsAfterEnd, 0, kData0 + 8, 2, 7}}},
+        // A vendor's chunk cut by the end of the file, between the tracks or
+        // after the last one: not kept, and told.
+        FaultCase{"foreign_chunk_cut_short", header(1, 2, 480) + track(kTrack0) + chunk("XYZW", 20, "abc"), {3},
+                  {{K::ForeignChunkCutShort, -1, kChunk1, 0, 17}}},
+        FaultCase{"foreign_chunk_after_the_last_track_cut_short",
+                  header(1, 1, 480) + track(kTrack0) + chunk("XYZW", 20, "abc"), {3},
+                  {{K::ForeignChunkCutShort, -1, kChunk1, 0, 17}}},
+        // Stray bytes are no chunk.
+        FaultCase{"stray_bytes_after_the_last_track", header(1, 1, 480) + track(kTrack0) + bytes({0, 1, 2, 3, 0, 0, 0, 9}),
+                  {3}, {}},
         // A tempo of 0 is passed over: the track goes on after it.
         FaultCase{"zero_tempo",
                   header(1, 2, 480) + track(bytes({0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00}) + kNote + kEndOfTrack)
@@ -136,6 +146,60 @@ INSTANTIATE_TEST_SUITE_P(
                   {3, 3},
                   {{K::ZeroTempo, 0, kData0, 0, 0}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every system common and real-time status byte inside a track, each with its
+// standard data bytes, between the notes of a melody: the track is read to its
+// end, each kind is told once, and the notes keep their times.
+TEST(ReadFaultTest, SystemMessagesInATrackArePassedOverAndTheTrackReadToItsEnd) {
+    struct System {
+        int status;
+        std::string data;
+    };
+    const System systems[] = {{0xF1, bytes({0x21})}, {0xF2, bytes({0x10, 0x02})}, {0xF3, bytes({0x05})},
+                              {0xF4, ""}, {0xF5, ""}, {0xF6, ""}, {0xF8, ""}, {0xF9, ""}, {0xFA, ""},
+                              {0xFB, ""}, {0xFC, ""}, {0xFD, ""}, {0xFE, ""}};
+    std::string data = bytes({0x00, 0x90, 0x3C, 0x40}); // note on, running status from here
+    std::vector<ReadFault> expected;
+    int notes = 1;
+    int events = 1;
+    for (const System& sys : systems) {
+        expected.push_back({K::SystemMessage, 0, kData0 + data.size(), events, static_cast<std::uint32_t>(sys.status)});
+        data += bytes({0x0A, sys.status}) + sys.data;
+        ++events;
+        // A real-time byte leaves the running status in force; after a system
+        // common message the note needs its status again.
+        if (sys.status < 0xF8)
+            data += bytes({0x0A, 0x90, 0x3C + notes, 0x40});
+        else
+            data += bytes({0x0A, 0x3C + notes, 0x40});
+        ++notes;
+        ++events;
+    }
+    data += bytes({0x00, 0xF8}); // a second clock byte: the kind was told already
+    data += kEndOfTrack;
+    TMidiFile song;
+    song.ReadBytes(header(0, 1, 480) + track(data));
+    ASSERT_EQ(song.TrackCount(), 1);
+    const auto& ev = song.GetTrack(0)->Events;
+    ASSERT_EQ(static_cast<int>(ev.size()), events + 2);
+    EXPECT_EQ(song.Faults(), expected);
+    int noteNo = 0;
+    for (const auto& e : ev)
+        if (e.Status == 0x90) {
+            EXPECT_EQ(e.Data1, 0x3C + noteNo);
+            EXPECT_EQ(e.Ticks, noteNo * 20);
+            ++noteNo;
+        }
+    EXPECT_EQ(noteNo, notes);
+    // Song position keeps both data bytes, song select its one.
+    EXPECT_EQ(ev[3].Status, 0xF2);
+    EXPECT_EQ(ev[3].Data1, 0x10);
+    EXPECT_EQ(ev[3].Data2, 0x02);
+    EXPECT_EQ(ev[5].Status, 0xF3);
+    EXPECT_EQ(ev[5].Data1, 0x05);
+    EXPECT_EQ(ev.back().Data1, 0x2F);
+    EXPECT_EQ(describeFault(expected[1]), "track 1, byte 33: system message 0xF2 inside the track; passed over");
+}
 
 TEST(ReadFaultTest, ANewReadForgetsTheFaultsOfTheLast) {
     TMidiFile song;

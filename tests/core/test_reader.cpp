@@ -267,7 +267,9 @@ TEST(ReaderTest, TrackDenserThanEstimatedKeepsEveryEvent) {
     EXPECT_EQ(t->GetEvent(14999)->Status, 0xF6);
     EXPECT_EQ(t->GetEvent(15000)->Status, 0x90);
     EXPECT_EQ(t->EndTicks, 15000);
-    EXPECT_TRUE(song.Faults().empty());
+    // A tune request does not belong in a file: told once, the track read on.
+    ASSERT_EQ(song.Faults().size(), 1u);
+    EXPECT_EQ(song.Faults()[0].kind, versilla::core::ReadFaultKind::SystemMessage);
 }
 
 } // namespace

@@ -130,6 +130,23 @@ TEST_F(HookTest, ChannelEventsAndSysexGoOutAsTheDeviceTakesThem) {
     EXPECT_EQ(sink.ended, 1);
 }
 
+// System common and real-time bytes inside a track are no message of the song:
+// a clock, start or reset sent to the device would upset it.
+TEST_F(HookTest, SystemMessagesInATrackAreNotSent) {
+    load(header(0, 1, 480) +
+         track(bytes({0x00, 0x90, 0x3C, 0x64}) + bytes({0x00, 0xF2, 0x10, 0x02}) + bytes({0x00, 0xF8}) +
+               bytes({0x00, 0xFA}) + bytes({0x00, 0xF3, 0x05}) + bytes({0x00, 0xF1, 0x21}) + bytes({0x00, 0xF6}) +
+               bytes({0x00, 0xFE}) + bytes({0x00, 0xFC}) +
+               bytes({0x10, 0x90, 0x3C, 0x00}) + kEndOfTrack));
+    ASSERT_EQ(song.GetTrack(0)->EventCount(), 11);
+    play();
+    run(50);
+    const std::vector<std::vector<std::uint8_t>> expected = {{0x90, 0x3C, 0x64}, {0x80, 0x3C, 0x40}};
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(sink.failures, 0);
+    EXPECT_EQ(sink.ended, 1);
+}
+
 TEST_F(HookTest, CatchUpFollowsTheSongWithoutSound) {
     // Two notes before the start tick, one after; a tempo change in between.
     load(header(0, 1, 480) + track(bytes({0x00, 0x90, 0x30, 0x64}) + meta(240, 0x51, bytes({0x0F, 0x42, 0x40})) +
@@ -296,8 +313,9 @@ TEST_F(HookTest, AFailedSendIsReportedOnceAndSilencesTheRun) {
     EXPECT_EQ(sink.failures, 2);
 }
 
-/// Every corpus song with lyrics: the hook hands over exactly as many texts as
-/// opening imports rows, so the highlight keeps step with the panes.
+/// Every corpus song with lyrics (lyric events in the karaoke convention among
+/// them): the hook hands over one text per row opening imports, the row's own,
+/// so the highlight keeps step with the panes.
 TEST(HookCorpus, LyricTextsMatchThePaneEntries) {
     int songsWithLyrics = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(VERSILLA_CORPUS_DIR)) {
@@ -309,15 +327,20 @@ TEST(HookCorpus, LyricTextsMatchThePaneEntries) {
         HookedSong song(clock, std::make_shared<ManualTimer>());
         song.ReadBytes(file);
         const song::TempoList tempo = song::buildTempoList(song);
-        const std::size_t rows = song::importSongLyrics(song, tempo, nullptr).size();
+        const std::vector<song::ImportRow> imported = song::importSongLyrics(song, tempo, nullptr);
+        const std::size_t rows = imported.size();
         if (rows == 0) continue;
         ++songsWithLyrics;
         CountingSink sink;
         PlaybackHook hook(nullptr, sink);
         song.hook = &hook;
+        hook.setTextLyrics(PlaybackHook::softKaraokeLyrics(song, tempo)); // as the window does before playing
         hook.preparePlay(PlayPage::Karaoke);
         song.PlayUpTo(0x7FFFFFFF, 0);
-        EXPECT_EQ(hook.pending().takeAll().texts.size(), rows) << entry.path();
+        const std::vector<std::string> texts = hook.pending().takeAll().texts;
+        ASSERT_EQ(texts.size(), rows) << entry.path();
+        for (std::size_t i = 0; i < rows; ++i)
+            EXPECT_EQ(texts[i], PlaybackHook::paneEntry(imported[i].text)) << entry.path() << " row " << i;
     }
     EXPECT_GE(songsWithLyrics, 8);
 }

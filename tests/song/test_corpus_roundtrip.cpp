@@ -39,7 +39,7 @@ std::string slurp(const std::filesystem::path& p)
 }
 
 /// An independent check of the layout the writer produces: one 6-byte header,
-/// then exactly the announced track chunks and nothing else; every event with its
+/// then exactly the announced track chunks and nothing else but foreign chunks; every event with its
 /// own status byte; every quantity in its shortest form. Returns why not, or
 /// nothing. With `oneNamePerTrack`, also at most one track-name event per track.
 /// With `read`, also every event of the chunks in that song object (the reader
@@ -52,7 +52,17 @@ std::optional<std::string> notWriterLayout(const std::string& f, bool oneNamePer
         return "no 6-byte header";
     const unsigned tracks = unsigned(u8(10)) << 8 | u8(11);
     std::size_t pos = 14;
+    auto chunkLength = [&](std::size_t at) {
+        return std::size_t(u8(at + 4)) << 24 | std::size_t(u8(at + 5)) << 16 | std::size_t(u8(at + 6)) << 8 | u8(at + 7);
+    };
+    // A foreign chunk (neither header nor track) is copied through where it stood.
+    auto skipForeign = [&] {
+        while (pos + 8 <= f.size() && f.compare(pos, 4, "MTrk") != 0 && f.compare(pos, 4, "MThd") != 0 &&
+               pos + 8 + chunkLength(pos) <= f.size())
+            pos += 8 + chunkLength(pos);
+    };
     for (unsigned t = 0; t < tracks; ++t) {
+        skipForeign();
         if (pos + 8 > f.size() || f.compare(pos, 4, "MTrk") != 0)
             return "track chunk " + std::to_string(t) + " missing";
         const std::size_t len =
@@ -112,6 +122,7 @@ std::optional<std::string> notWriterLayout(const std::string& f, bool oneNamePer
             return "two track names in track " + std::to_string(t);
         pos = end;
     }
+    skipForeign();
     if (pos != f.size())
         return "bytes after the last announced track";
     return std::nullopt;

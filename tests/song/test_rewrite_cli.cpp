@@ -149,6 +149,11 @@ TEST_F(RewriteCli, DamagedInputIsRefusedUnlessSalvaged)
          "5 bytes"},
         {"tempo of zero", header(0, 1, 480) + track(tempoEvent(0, 0) + good), "tempo of 0", true},
         {"SMPTE time base", header(0, 1, 0xE728) + track(good), "SMPTE", true},
+        {"vendor chunk cut by the end of the file", header(1, 1, 480) + track(good) + "XYZW" + be32(20) + "abc",
+         "chunk that holds no track; the chunk is left out"},
+        {"a system message in a track",
+         header(0, 1, 480) + track(note + bytes({0x00, 0xF2, 0x10, 0x02}) + lyric + endOfTrack()),
+         "system message 0xF2", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,3 +187,41 @@ TEST_F(RewriteCli, CorpusFileMissingAByteIsRefused)
 }
 
 } // namespace
+
+// Chunks other than the header and the tracks (a vendor's data) are copied
+// through where they stood: between the header and the first track, between
+// tracks, after the last one.
+TEST_F(RewriteCli, ForeignChunksAreCopiedThroughInPlace)
+{
+    const std::string song = plainSong();
+    const std::string head = song.substr(0, 14);
+    // The two track chunks of the plain song.
+    const std::size_t second = song.find("MTrk", 22);
+    const std::string track0 = song.substr(14, second - 14);
+    const std::string track1 = song.substr(second);
+    const std::string junk = "Junk" + be32(5) + "hello";
+    const std::string vendor = "XYZW" + be32(3) + bytes({0x00, 0xFF, 0x7F});
+    const std::string tail = "Tail" + be32(0);
+    const std::string file = head + junk + track0 + vendor + track1 + tail;
+
+    const fs::path in = write("in.mid", file);
+    const fs::path out = m_dir / "out.mid";
+    ASSERT_EQ(run(q(in) + " " + q(out)), 0) << stderrText();
+    EXPECT_EQ(slurp(out), file);
+    EXPECT_EQ(stderrText(), "");
+
+    versilla::core::TMidiFile read;
+    read.ReadBytes(file);
+    using Chunk = versilla::core::TMidiFile::ForeignChunk;
+    EXPECT_EQ(read.ForeignChunks(), (std::vector<Chunk>{{14, 13, 0}, {14 + 13 + track0.size(), 11, 1},
+                                                         {file.size() - 8, 8, 2}}));
+    EXPECT_TRUE(read.Faults().empty());
+
+    // The corpus file with a "Junk" chunk before its only track.
+    const fs::path corpus = fs::path(VERSILLA_CORPUS_DIR) / "real/jazz-soft/test-non-midi-track.mid";
+    ASSERT_EQ(run(q(corpus) + " " + q(out)), 0) << stderrText();
+    const std::string written = slurp(out);
+    ASSERT_NE(written.find("Junk"), std::string::npos);
+    EXPECT_LT(written.find("Junk"), written.find("MTrk"));
+    EXPECT_EQ(written.substr(written.find("Junk"), 35), slurp(corpus).substr(slurp(corpus).find("Junk"), 35));
+}

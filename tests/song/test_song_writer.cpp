@@ -275,8 +275,9 @@ TEST(SongWriter, SystemExclusiveEscapeAndSystemCommonEvents)
 {
     const std::string body = bytes({0x00, 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7, // sysex
                                     0x00, 0xF7, 0x02, 0xF3, 0x03,                   // escape
-                                    0x00, 0xF2, 0x10,                               // song position: 1 byte read
+                                    0x00, 0xF2, 0x10, 0x02,                         // song position: 2 bytes
                                     0x00, 0xF6,                                     // tune request
+                                    0x00, 0xF8,                                     // clock
                                     0x00, 0x90, 0x3C, 0x40}) +
                              endOfTrack();
     core::TMidiFile midi;

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
 
 using namespace workflowtest;
 
@@ -98,8 +101,8 @@ TEST_F(WorkflowTest, CliRefusesRowsAndWritesNothing)
         std::string inError;
     };
     const Case cases[] = {
-        {R"([{"zeit":100,"text":"¤"}])", messagesBuilt ? "allein ist keine Silbe" : "message 1/44"},
-        {R"([{"zeit":4000,"text":"spät"}])", messagesBuilt ? "nicht innerhalb des Songs" : "message 1/47"},
+        {R"([{"zeit":100,"text":"¤"}])", messagesBuilt ? "The no-space mark alone is not a syllable" : "message 1/44"},
+        {R"([{"zeit":4000,"text":"spät"}])", messagesBuilt ? "The time is not inside the song" : "message 1/47"},
         {R"([{"zeit":100,"text":"a→b"}])", "U+2192"},
         {R"([{"text":"ohne Zeit"}])", "\"zeit\" is missing"},
         {R"([{"zeit":1,"text":"x"},)", "expected"},
@@ -150,7 +153,7 @@ TEST_F(WorkflowTest, CliQuantiseSnapsTheLyricsToTheGrid)
     EXPECT_EQ(lyricsOf(out, 1), (Lyrics{{480, "Hal"}, {960, "lo "}, {1440, "x "}}));
 
     // Quarters: 480 stays, 960 stays, 1440 stays; nothing moves the second time.
-    const CliRun again = runCli("quantise " + q(dir / "on.mid") + " --grid viertel -o " + q(dir / "on2.mid"), dir);
+    const CliRun again = runCli("quantise " + q(dir / "on.mid") + " --grid quarter -o " + q(dir / "on2.mid"), dir);
     ASSERT_EQ(again.code, 0) << again.err;
     EXPECT_EQ(again.out, "{\"rows\":3,\"moved\":0}\n");
 }
@@ -166,10 +169,96 @@ TEST_F(WorkflowTest, CliQuantiseRefusesAGridFinerThanTheSongAndWritesNothing)
 
     const CliRun r = runCli("quantise " + q(dir / "in.mid") + " --grid sechzehntel -o " + q(dir / "out.mid"), dir);
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find(messagesBuilt ? "Ticks pro Viertelnote: 3" : "message 1/142"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(messagesBuilt ? "Ticks per quarter note: 3" : "message 1/142"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "out.mid"));
 
     const CliRun bad = runCli("quantise " + q(dir / "in.mid") + " --grid halbe -o " + q(dir / "out.mid"), dir);
     EXPECT_EQ(bad.code, 2);
     EXPECT_FALSE(fs::exists(dir / "out.mid"));
+}
+
+// The commands that write a song, as the program lists them, each over a song
+// whose last track is cut off: without --salvage each refuses and writes
+// nothing; with it each writes what could be read. A writing command missing
+// from the table below fails the test.
+TEST_F(WorkflowTest, EveryCommandThatWritesASongRefusesADamagedOneUnlessSalvageIsGiven)
+{
+    std::string bytes = smallSong();
+    bytes.resize(bytes.size() - 10); // the melody track loses its end
+    writeAll(dir / "cut.mid", bytes);
+    writeAll(dir / "rows.json", R"([{"zeit":500,"text":"la"}])");
+    writeAll(dir / "lyrics.txt", "la la la\r\n");
+    writeAll(dir / "taps.txt", "1200\n");
+    const std::string in = q(dir / "cut.mid");
+    const std::string out = q(dir / "out.mid");
+    const std::map<std::string, std::string> commands = {
+        {"rewrite", "rewrite " + in + " " + out},
+        {"write", "write " + in + " " + q(dir / "rows.json") + " -o " + out},
+        {"assign", "assign " + in + " " + q(dir / "lyrics.txt") + " -o " + out},
+        {"quantise", "quantise " + in + " --grid viertel -o " + out},
+        {"retime", "retime " + in + " --taps " + q(dir / "taps.txt") + " -o " + out},
+    };
+
+    const CliRun usage = runCli("", dir);
+    const std::string listed = "commands that write a song:";
+    const std::size_t at = usage.err.find(listed);
+    ASSERT_NE(at, std::string::npos) << usage.err;
+    std::istringstream names(usage.err.substr(at + listed.size(), usage.err.find('\n', at) - at - listed.size()));
+    std::set<std::string> writing;
+    for (std::string name; names >> name;)
+        writing.insert(name);
+    std::set<std::string> tested;
+    for (const auto& [name, line] : commands)
+        tested.insert(name);
+    EXPECT_EQ(writing, tested);
+
+    for (const auto& [name, line] : commands) {
+        fs::remove(dir / "out.mid");
+        const CliRun refused = runCli(line, dir);
+        EXPECT_EQ(refused.code, 1) << name << "\n" << refused.err;
+        EXPECT_FALSE(fs::exists(dir / "out.mid")) << name;
+        EXPECT_NE(refused.err.find("versilla-cli " + name + ": " + (dir / "cut.mid").string() +
+                                   " is damaged: track 2, byte 42: the file ends 10 bytes before"),
+                  std::string::npos)
+            << name << "\n" << refused.err;
+        EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << name << "\n" << refused.err;
+
+        const CliRun salvaged = runCli(line + " --salvage", dir);
+        EXPECT_EQ(salvaged.code, 0) << name << "\n" << salvaged.err;
+        EXPECT_TRUE(fs::exists(dir / "out.mid")) << name;
+        EXPECT_NE(salvaged.err.find("is damaged"), std::string::npos) << name << "\n" << salvaged.err;
+    }
+}
+
+// A time base in SMPTE frames (or of 0 ticks) gives no time of the song: the
+// two commands that read a song without writing it refuse it alike, while a
+// damaged song with a time base in ticks is read by both.
+TEST_F(WorkflowTest, EventsAndLyricsTreatATimeBaseAlike)
+{
+    Track melody;
+    melody.noteOn(0, 1, 60).noteOff(100, 1, 60).lyric(0, "la ").end(200);
+    const bool messagesBuilt = fs::exists(fs::path(VERSILLA_DATA_DIR) / "Messages.dbf");
+    struct Case {
+        int division;
+        int code;
+        std::string inError;
+    };
+    const Case cases[] = {
+        {0xE728, 1, messagesBuilt ? "given in SMPTE frames" : "message 1/152"},
+        {0, 1, messagesBuilt ? "0 ticks per quarter note" : "message 1/153"},
+        {96, 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = songBytes(0, c.division, {melody});
+        writeAll(dir / "song.mid", bytes);
+        bytes.resize(bytes.size() - 2); // damaged as well: the end of track is cut
+        writeAll(dir / "cut.mid", bytes);
+        for (const char* file : {"song.mid", "cut.mid"})
+            for (const char* command : {"events", "lyrics"}) {
+                const CliRun r = runCli(std::string(command) + " " + q(dir / file), dir);
+                EXPECT_EQ(r.code, c.code) << command << " " << file << " " << c.division << "\n" << r.err;
+                EXPECT_NE(r.err.find(c.inError), std::string::npos) << command << " " << file << "\n" << r.err;
+                EXPECT_EQ(r.out.empty(), c.code != 0) << command << " " << file;
+            }
+    }
 }

@@ -60,7 +60,10 @@ TEST_F(FirstOpenTest, MelodyChannelIsProposedOnceAndWritingUsesItsTrack) {
     window->s1_eintragenClick();
     prompter.verify();
     EXPECT_TRUE(window->songUnsaved());
-    EXPECT_EQ(lyricEvents(window->workspace().song(), 1), imported);
+    // One lyric event per row: the syllables and, in this song's karaoke
+    // convention, the line breaks its "/" and "\" markers gave.
+    EXPECT_EQ(lyricEvents(window->workspace().song(), 1), window->workspace().list().rowCount());
+    EXPECT_GT(window->workspace().list().rowCount(), imported);
     EXPECT_EQ(lyricEvents(window->workspace().song(), 2), 0);
     EXPECT_EQ(window->settings().integer("TEXTSPUR"), 1);
     EXPECT_EQ(window->workspace().settings().textspur, 1);
@@ -95,7 +98,10 @@ TEST_F(FirstOpenTest, TempoChangeWritesIntoTheMelodysTrackLikeWriting) {
     prompter.verify(); // no 1/4
     EXPECT_EQ(window->workspace().facts().shownBpm, *dialogs.tempo);
     EXPECT_TRUE(window->songUnsaved());
-    EXPECT_EQ(lyricEvents(window->workspace().song(), 1), imported);
+    // One lyric event per row, the karaoke convention's line breaks included.
+    EXPECT_EQ(lyricEvents(window->workspace().song(), 1), window->workspace().list().rowCount());
+    EXPECT_GT(lyricEvents(window->workspace().song(), 1), imported);
+    EXPECT_EQ(lyricEvents(window->workspace().song(), 2), 0);
     EXPECT_EQ(window->settings().integer("TEXTSPUR"), 1);
 }
 
