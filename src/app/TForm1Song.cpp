@@ -277,7 +277,7 @@ void TForm1::s1_eintragenClick() {
 }
 
 void TForm1::afterWrite() {
-    // Writing (and a tempo change) reads the list back: no step, the history stays.
+    // Writing reads the list back: no step, the history stays.
     m_undo->rebase();
     s1_liedtextinfo->setText(lyricKindsText());
     showFacts();
@@ -402,6 +402,9 @@ void TForm1::s1_tempoauswahlClick() {
         Panel2->s1_weiter->setEnabled(false);
         if (PageControl1->currentIndex() == kStaffTab) TabSheet6->s6_taktzeiger->hide();
         afterWrite();
+        // Every step so far holds times of the old tempo: taking one back would
+        // put rows where no note of the song is any more.
+        m_undo->forget();
         const QString channel = adoptTextChannel(result);
         if (!channel.isEmpty()) confirm(channel);
     } else {

@@ -154,5 +154,23 @@ TEST_F(ListUndoTest, WritingIsNoStepAndKeepsTheHistoryOpeningASongClearsIt) {
     EXPECT_EQ(window->listUndo().history().undoCount(), 0u);
 }
 
+TEST_F(ListUndoTest, ATempoChangeForgetsTheStepsTimedForTheOldTempo) {
+    auto window = openedWindow();
+    editRow(*window, 0, "Lei\xA4");
+    QApplication::processEvents();
+    ASSERT_EQ(window->listUndo().history().undoCount(), 1u);
+    const std::int32_t before = rowsOf(*window).back().zeit;
+
+    dialogs.tempo = window->workspace().facts().shownBpm * 2;
+    window->s1_tempoauswahlClick();
+    prompter.verify();
+    QApplication::processEvents();
+    ASSERT_EQ(window->workspace().facts().shownBpm, *dialogs.tempo);
+    ASSERT_NE(rowsOf(*window).back().zeit, before); // the rows follow the new tempo
+    EXPECT_EQ(window->listUndo().history().undoCount(), 0u);
+    EXPECT_FALSE(window->MainMenu1->Rueckgaengig1->isEnabled());
+    EXPECT_FALSE(window->MainMenu1->Wiederholen1->isEnabled());
+}
+
 } // namespace
 } // namespace versilla::app::testing
