@@ -3,6 +3,7 @@
 #include "core/TMidiThread.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <new>
@@ -20,9 +21,23 @@ namespace versilla::core {
 namespace {
 
 constexpr std::uint32_t kMaxQuantity = 0x7FFFFFFF;  // deltas and lengths must fit a signed 32-bit value
-// Steps every millisecond: with a 10 ms period events would leave up to 10 ms
-// late, in bursts.
+// A play timer given from outside steps every millisecond: with a 10 ms period
+// events would leave up to 10 ms late, in bursts.
 constexpr unsigned kTimerPeriodMs = 1;
+
+std::int64_t steadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+/// `ms` to the nearest whole millisecond, within the signed 32-bit range.
+std::int32_t nearestWholeMs(double ms) {
+    if (!(ms > -2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    if (!(ms < 2147483647.0))
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(std::llround(ms));
+}
 
 std::uint32_t be32(const unsigned char* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
@@ -480,10 +495,11 @@ void TMidiTrack::PlayUntil(std::int32_t ticks) {
 TMidiFile::TMidiFile() : TMidiFile(PlaybackSetup{}) {}
 
 TMidiFile::TMidiFile(PlaybackSetup setup)
-    : m_clock(setup.clock ? std::move(setup.clock) : std::make_shared<SteadyClock>()),
-      m_timer(setup.timer ? std::move(setup.timer) : std::make_shared<ThreadTimer>()),
-      m_thread(std::make_unique<TMidiThread>(*this)),
-      m_ownThread(setup.ownThread) {}
+    : m_ownThread(setup.ownThread), m_dueTimed(setup.ownThread && !setup.clock && !setup.timer) {
+    m_clock = setup.clock ? std::move(setup.clock) : std::make_shared<SteadyClock>();
+    m_timer = setup.timer ? std::move(setup.timer) : std::make_shared<ThreadTimer>();
+    m_thread = std::make_unique<TMidiThread>(*this, m_dueTimed);
+}
 
 TMidiFile::~TMidiFile() { ShutdownPlayback(); }
 
@@ -748,22 +764,63 @@ void TMidiFile::StartPlay() {
     m_generation.fetch_add(1);
     for (auto& track : m_tracks)
         track->PlayIndex = 0;
+    if (m_dueTimed) {
+        anchorClock(0);
+        m_playTicks.store(0.0);
+        m_exactMs.store(0.0);
+        m_playMs.store(0, std::memory_order_release);
+        m_playing.store(true, std::memory_order_release);
+        m_thread->start();
+        m_thread->wake();
+        return;
+    }
     m_startTickCount.store(m_clock->nowMs());
     m_playing.store(true, std::memory_order_release);
     startTimer();
     m_playTicks.store(0.0);
+    m_exactMs.store(0.0);
     m_playMs.store(0, std::memory_order_release);
 }
 
 void TMidiFile::ContinuePlay() {
+    if (m_dueTimed) {
+        std::lock_guard lock(m_stepMutex);
+        const std::int32_t ms = m_playMs.load();
+        anchorClock(ms);
+        m_exactMs.store(ms);
+        m_playing.store(true, std::memory_order_release);
+        m_thread->start();
+        m_thread->wake();
+        return;
+    }
     m_startTickCount.store(m_clock->nowMs() - static_cast<std::uint32_t>(m_playMs.load()));
+    m_exactMs.store(m_playMs.load());
     m_playing.store(true, std::memory_order_release);
     startTimer();
 }
 
 void TMidiFile::StopPlay() {
-    m_playing.store(false, std::memory_order_release);
+    const bool wasPlaying = m_playing.exchange(false, std::memory_order_acq_rel);
+    if (m_dueTimed) {
+        // The clock stands at the moment of the stop, as a step every millisecond
+        // would have left it; a stop from the hook is the time of its own step.
+        if (wasPlaying && !m_thread->isCurrent()) {
+            std::lock_guard lock(m_stepMutex);
+            advanceClock(exactPlayMs());
+        }
+        m_thread->wake();
+    }
     m_timer->stop();
+}
+
+std::int32_t TMidiFile::GetPlayMs() const {
+    if (m_dueTimed && m_playing.load(std::memory_order_acquire)) {
+        const double usPerTick = m_usPerTick.load();
+        // Without a usable tempo the clock does not run, as a step would not.
+        if (usPerTick > 0.0 && std::isfinite(usPerTick))
+            return std::max(m_playMs.load(std::memory_order_acquire), nearestWholeMs(exactPlayMs()));
+    }
+    return m_playMs.load(std::memory_order_acquire);
 }
 
 void TMidiFile::PlayUpTo(std::int32_t ticks, std::int32_t ms) {
@@ -772,6 +829,7 @@ void TMidiFile::PlayUpTo(std::int32_t ticks, std::int32_t ms) {
     for (auto& track : m_tracks)
         track->PlayUntil(ticks);
     m_playTicks.store(static_cast<double>(ticks));
+    m_exactMs.store(ms);
     m_playMs.store(ms, std::memory_order_release);
 }
 
@@ -779,16 +837,24 @@ void TMidiFile::SetBpm(std::uint32_t bpm) {
     // 0, and values so large that the tempo would be 0, leave the clock alone.
     if (bpm == 0 || bpm > 60000000u || static_cast<std::int64_t>(bpm) == m_bpm.load())
         return;
-    const std::uint32_t tempo = 60000000u / bpm;
-    m_bpm.store(static_cast<std::int32_t>(60000000u / tempo));
-    m_usPerTick.store(m_division > 0 ? static_cast<double>(tempo) / m_division : 0.0);
+    SetTempo(60000000u / bpm);
 }
 
 void TMidiFile::SetTempo(std::uint32_t usPerQuarter) {
     if (usPerQuarter == 0)
         return;
+    // A change by the user counts from this moment: the time since the last step
+    // still runs at the old rate. The hook's change counts from its step.
+    const bool fromOutside = m_dueTimed && m_playing.load() && !m_thread->isCurrent();
+    std::unique_lock lock(m_stepMutex, std::defer_lock);
+    if (fromOutside) {
+        lock.lock();
+        advanceClock(exactPlayMs());
+    }
     m_bpm.store(static_cast<std::int32_t>(60000000u / usPerQuarter));
     m_usPerTick.store(m_division > 0 ? static_cast<double>(usPerQuarter) / m_division : 0.0);
+    if (fromOutside)
+        m_thread->wake();
 }
 
 bool TMidiFile::ClockStep(std::int32_t elapsedMs) {
@@ -804,8 +870,91 @@ bool TMidiFile::ClockStep(std::int32_t elapsedMs) {
     const std::int32_t due = roundHalfEven(playTicks);
     for (auto& track : m_tracks)
         track->PlayUntil(due);
+    m_exactMs.store(elapsedMs);
     m_playMs.store(elapsedMs, std::memory_order_release);
     return true;
+}
+
+bool TMidiFile::clockStepAt(double elapsedMs) {
+    std::lock_guard lock(m_stepMutex);
+    const double usPerTick = m_usPerTick.load();
+    if (!(usPerTick > 0.0) || !std::isfinite(usPerTick))
+        return false;
+    const double playTicks = m_playTicks.load() + (elapsedMs - m_exactMs.load()) * 1000.0 / usPerTick;
+    if (!std::isfinite(playTicks))
+        return false;
+    m_playTicks.store(playTicks);
+    const std::int32_t due = roundHalfEven(playTicks);
+    for (auto& track : m_tracks)
+        track->PlayUntil(due);
+    m_exactMs.store(elapsedMs);
+    m_playMs.store(nearestWholeMs(elapsedMs), std::memory_order_release);
+    return true;
+}
+
+void TMidiFile::advanceClock(double elapsedMs) {
+    std::lock_guard lock(m_stepMutex);
+    const double usPerTick = m_usPerTick.load();
+    if (!(usPerTick > 0.0) || !std::isfinite(usPerTick) || !(elapsedMs > m_exactMs.load()))
+        return;
+    const double playTicks = m_playTicks.load() + (elapsedMs - m_exactMs.load()) * 1000.0 / usPerTick;
+    if (!std::isfinite(playTicks))
+        return;
+    m_playTicks.store(playTicks);
+    m_exactMs.store(elapsedMs);
+    m_playMs.store(nearestWholeMs(elapsedMs), std::memory_order_release);
+}
+
+double TMidiFile::exactPlayMs() const {
+    return static_cast<double>(steadyNs() - m_startNs.load()) / 1e6;
+}
+
+void TMidiFile::anchorClock(std::int32_t playMs) {
+    // Play time 0 falls on a whole value of the millisecond counter (SteadyClock's
+    // reading now, less `playMs`), so StartTickCount names it exactly.
+    const std::int64_t counter = (steadyNs() + 500'000) / 1'000'000;
+    const std::int64_t zero = counter - playMs;
+    m_startTickCount.store(static_cast<std::uint32_t>(static_cast<std::uint64_t>(zero)));
+    m_startNs.store(zero * 1'000'000);
+}
+
+std::chrono::steady_clock::time_point TMidiFile::stepWhenDue() {
+    using Clock = std::chrono::steady_clock;
+    // Nothing to wait for: a wake() comes first (a start, a tempo, the end).
+    const auto idle = Clock::now() + std::chrono::hours(1);
+    std::lock_guard lock(m_stepMutex);
+    if (!m_playing.load(std::memory_order_acquire))
+        return idle;
+    const double now = exactPlayMs();
+    if (now > m_exactMs.load())
+        clockStepAt(now);
+    const double usPerTick = m_usPerTick.load();
+    if (!m_playing.load(std::memory_order_acquire) || !(usPerTick > 0.0) || !std::isfinite(usPerTick))
+        return idle;
+    const double playTicks = m_playTicks.load();
+    const std::int32_t passed = roundHalfEven(playTicks);
+    std::int64_t next = std::numeric_limits<std::int64_t>::max();
+    for (const auto& track : m_tracks) {
+        const std::size_t index = static_cast<std::size_t>(std::max(track->PlayIndex, 0));
+        if (index >= track->Events.size())
+            continue;
+        const std::int32_t tick = track->Events[index].Ticks;
+        // Due and still waiting: the hook refused it; offered again in a millisecond.
+        if (tick < passed)
+            return Clock::now() + std::chrono::milliseconds(1);
+        next = std::min<std::int64_t>(next, tick);
+    }
+    if (next == std::numeric_limits<std::int64_t>::max())
+        return idle;
+    // An event at tick N goes in the first step whose position rounds above N,
+    // i.e. from N + 0.5 ticks on (at exactly the half only for odd N: halves go
+    // to even); the clock runs at UsPerTick until then.
+    const double dueMs = m_exactMs.load() + (static_cast<double>(next) + 0.5 - playTicks) * usPerTick / 1000.0;
+    const double dueNs = std::ceil(dueMs * 1e6) + static_cast<double>(m_startNs.load());
+    const std::int64_t soonest = steadyNs() + 1000;
+    if (!(dueNs < 9.0e18))
+        return idle;
+    return Clock::time_point(std::chrono::nanoseconds(std::max(static_cast<std::int64_t>(dueNs), soonest)));
 }
 
 void TMidiFile::runTimerMessage(std::int32_t elapsedMs, std::uint32_t generation) {

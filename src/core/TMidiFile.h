@@ -5,6 +5,7 @@
 #include "core/TimeText.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -189,8 +190,10 @@ private:
 /// Not copyable or movable (events view the owned file bytes).
 class TMidiFile {
 public:
-    /// A song object that plays with steady_clock, a 1 ms thread timer and its own
-    /// playback thread (started the first time the timer starts).
+    /// A song object that plays with steady_clock and its own playback thread
+    /// (started at the first play), which sleeps until the next event falls due.
+    /// With a clock or timer given in `setup` it plays with those instead: the
+    /// timer posts a clock step every millisecond.
     TMidiFile();
     explicit TMidiFile(PlaybackSetup setup);
     virtual ~TMidiFile();
@@ -256,8 +259,10 @@ public:
     void ContinuePlay();
     /// Clears Playing, then stops the timer. Positions and clock stay.
     void StopPlay();
-    /// Elapsed play time in ms of the last clock step (or as set by PlayUpTo).
-    std::int32_t GetPlayMs() const { return m_playMs.load(std::memory_order_acquire); }
+    /// Elapsed play time in ms of the last clock step (or as set by PlayUpTo). While
+    /// a song object that times itself plays, the play time of this moment (its
+    /// thread steps only when an event is due, and a tap wants the exact time).
+    std::int32_t GetPlayMs() const;
     /// On the calling thread: PlayUntil(ticks) for every track in order, then
     /// PlayTicks = ticks and PlayMs = ms. Every event before `ticks` passes the hook.
     void PlayUpTo(std::int32_t ticks, std::int32_t ms);
@@ -295,6 +300,17 @@ private:
     bool startTimer();
     friend class TMidiThread;
     void runTimerMessage(std::int32_t elapsedMs, std::uint32_t generation);
+    /// The clock step with an exact elapsed time (fractional ms).
+    bool clockStepAt(double elapsedMs);
+    /// Moves the clock to `elapsedMs` at the current rate without sending anything.
+    void advanceClock(double elapsedMs);
+    /// Play time now in exact ms, by the self-timed clock.
+    double exactPlayMs() const;
+    /// Sets play time `playMs` to be now on the self-timed clock (and StartTickCount).
+    void anchorClock(std::int32_t playMs);
+    /// For the self-timed thread: runs a clock step when playing and returns when
+    /// the next event falls due by the step rule (far future when nothing will).
+    std::chrono::steady_clock::time_point stepWhenDue();
 
     std::string m_fileName;
     std::string m_bytes;  // the file; every event's Data views it
@@ -315,11 +331,16 @@ private:
     // Bumped by StartPlay and PlayUpTo: timer messages posted before a reposition
     // are dropped instead of moving the clock back.
     std::atomic<std::uint32_t> m_generation{0};
+    // The self-timed clock: steady_clock nanoseconds of play time 0, and the exact
+    // play time of the last step (PlayMs is it to the nearest millisecond).
+    std::atomic<std::int64_t> m_startNs{0};
+    std::atomic<double> m_exactMs{0.0};
 
     std::shared_ptr<PlayClock> m_clock;
     std::shared_ptr<PlayTimer> m_timer;
     std::unique_ptr<TMidiThread> m_thread;  // its queue always; its OS thread only when owned
     bool m_ownThread = true;
+    bool m_dueTimed = false;  // own thread, steady_clock, no play timer
     // Serialises clock steps, PlayUpTo and StartPlay (they move PlayIndex and the
     // clock); recursive so the hook may call back into the song object.
     std::recursive_mutex m_stepMutex;

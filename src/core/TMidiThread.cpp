@@ -34,7 +34,21 @@ void TMidiThread::start() {
     if (m_thread.joinable())
         return;
     m_end.store(false);
-    m_thread = std::thread([this] { body(); });
+    m_thread = std::thread([this] {
+        m_id.store(std::this_thread::get_id());
+        if (m_dueTimed)
+            dueBody();
+        else
+            body();
+    });
+}
+
+void TMidiThread::wake() {
+    {
+        std::lock_guard lock(m_mutex);
+        ++m_wakes;
+    }
+    m_posted.notify_one();
 }
 
 void TMidiThread::terminate() {
@@ -69,6 +83,27 @@ void TMidiThread::body() {
             m_queue.pop_front();
         }
         m_song.runTimerMessage(elapsed, generation);
+    }
+}
+
+void TMidiThread::dueBody() {
+#if defined(__linux__)
+    // The default slack of 50 us would add to every wake-up.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
+    requestTimelyScheduling();
+    for (;;) {
+        std::uint64_t seen = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_end.load())
+                return;
+            seen = m_wakes;
+        }
+        // A wake() from here on is not lost: it changes m_wakes before the wait.
+        const auto next = m_song.stepWhenDue();
+        std::unique_lock lock(m_mutex);
+        m_posted.wait_until(lock, next, [&] { return m_end.load() || m_wakes != seen; });
     }
 }
 

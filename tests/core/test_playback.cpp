@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -274,11 +276,17 @@ public:
     void MidiEvent(const TMidiEvent& event) override {
         std::lock_guard lock(mutex);
         notes.push_back(event.Data1);
+        sentAtMs.push_back(GetPlayMs());
         changed.notify_all();
+    }
+    bool waitForNotes(std::size_t count) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return notes.size() >= count; });
     }
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<int> notes;
+    std::vector<std::int32_t> sentAtMs;
 };
 
 TEST(ProductionPlaybackTest, PlaybackThreadDeliversDueEvents) {
@@ -296,6 +304,104 @@ TEST(ProductionPlaybackTest, PlaybackThreadDeliversDueEvents) {
     song.StopPlay();
     EXPECT_FALSE(song.Playing());
     EXPECT_GE(song.GetPlayMs(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The production thread sleeps until the next event is due. Only what a busy
+// machine cannot break is checked: order, each event once, never before its
+// time, and the clock standing where Stop and a tempo change left it.
+
+TEST(ProductionPlaybackTest, EventsLeaveInOrderAndNeverBeforeTheirTime) {
+    ThreadedSong song;
+    // 480 ticks per quarter at 120 BPM: a tick lasts 1041.67 us.
+    song.ReadBytes(header(0, 1, 480) + track(notesAt({{0, 40}, {48, 41}, {49, 42}, {96, 43}, {250, 44}})));
+    song.StartPlay();
+    ASSERT_TRUE(song.waitForNotes(5));
+    song.StopPlay();
+    std::lock_guard lock(song.mutex);
+    EXPECT_EQ(song.notes, (std::vector<int>{40, 41, 42, 43, 44}));
+    const int ticks[] = {0, 48, 49, 96, 250};
+    for (std::size_t i = 0; i < 5; ++i) {
+        // Sent once the position rounds above the tick: half a tick after it.
+        const double dueMs = (ticks[i] + 0.5) * 500000.0 / 480 / 1000.0;
+        EXPECT_GE(song.sentAtMs[i], static_cast<std::int32_t>(dueMs) - 1) << "note " << song.notes[i];
+    }
+}
+
+TEST(ProductionPlaybackTest, PlayTimeRunsBetweenEventsAndStopsWithThePlayer) {
+    ThreadedSong song;
+    // One note now, the next one 100 s on: the thread sleeps in between.
+    song.ReadBytes(header(0, 1, 480) + track(notesAt({{0, 40}, {16000, 41}})));
+    ASSERT_EQ(song.GetTrack(0)->EventCount(), 2);
+    song.StartPlay();
+    ASSERT_TRUE(song.waitForNotes(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));
+    // A tap reads the time of this moment, not that of the last event sent.
+    EXPECT_GE(song.GetPlayMs(), 120);
+    song.StopPlay();
+    const std::int32_t stoppedAt = song.GetPlayMs();
+    EXPECT_GE(stoppedAt, 120);
+    EXPECT_GE(song.PlayTicks(), stoppedAt * 1000.0 / (500000.0 / 480) - 1.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(song.GetPlayMs(), stoppedAt) << "the clock stands while stopped";
+    // Continuing resumes from there.
+    song.ContinuePlay();
+    EXPECT_GE(song.GetPlayMs(), stoppedAt);
+    song.StopPlay();
+}
+
+TEST(ProductionPlaybackTest, TempoSetByTheUserCountsFromThatMoment) {
+    ThreadedSong song;
+    song.ReadBytes(header(0, 1, 480) + track(notesAt({{0, 40}, {4800, 41}})));
+    song.StartPlay();
+    ASSERT_TRUE(song.waitForNotes(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The moment of the change lies between these two readings.
+    const std::int32_t msBefore = song.GetPlayMs();
+    song.SetBpm(60);  // half the speed from here on
+    const std::int32_t msAfter = song.GetPlayMs();
+    const double ticksAtChange = song.PlayTicks();
+    constexpr double kTicksPerMsBefore = 480.0 / 500.0;
+    constexpr double kTicksPerMsAfter = 480.0 / 1000.0;
+    // The time before the change ran at 120 BPM: about 96 ticks, not 48 or none.
+    EXPECT_GE(ticksAtChange, msBefore * kTicksPerMsBefore - 1.0);
+    EXPECT_LE(ticksAtChange, msAfter * kTicksPerMsBefore + 1.0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    song.StopPlay();
+    const std::int32_t stopMs = song.GetPlayMs();
+    EXPECT_GE(song.PlayTicks(), ticksAtChange + (stopMs - msAfter) * kTicksPerMsAfter - 1.0);
+    EXPECT_LE(song.PlayTicks(), ticksAtChange + (stopMs - msBefore) * kTicksPerMsAfter + 1.0);
+    std::lock_guard lock(song.mutex);
+    EXPECT_EQ(song.notes, (std::vector<int>{40}));
+}
+
+TEST(ProductionPlaybackTest, NothingLeavesAfterStopReturns) {
+    ThreadedSong song;
+    // A note every two ticks (about 2 ms) for a second.
+    std::vector<std::pair<int, int>> many;
+    for (int i = 0; i < 500; ++i) many.emplace_back(2 * i, i % 100);
+    std::string data;
+    int last = 0;
+    for (const auto& [tick, note] : many) {
+        data += bytes({tick - last, 0x90, note, 0x40});
+        last = tick;
+    }
+    song.ReadBytes(header(0, 1, 480) + track(data));
+    song.StartPlay();
+    ASSERT_TRUE(song.waitForNotes(20));
+    song.StopPlay();
+    std::size_t atStop = 0;
+    {
+        std::lock_guard lock(song.mutex);
+        atStop = song.notes.size();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::lock_guard lock(song.mutex);
+    EXPECT_EQ(song.notes.size(), atStop);
+    EXPECT_LT(atStop, 500u);
 }
 
 } // namespace
