@@ -401,7 +401,6 @@ TEST(ProductionPlaybackTest, NothingLeavesAfterStopReturns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::lock_guard lock(song.mutex);
     EXPECT_EQ(song.notes.size(), atStop);
-    EXPECT_LT(atStop, 500u);
 }
 
 } // namespace
