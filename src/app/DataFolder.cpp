@@ -35,7 +35,9 @@ QString findDataFolder(const QString& option, const QString& currentDir, const Q
 }
 
 QStringList installedDataFolders(const QString& applicationDir) {
-    QStringList folders{QDir(applicationDir).absoluteFilePath(QStringLiteral("../data"))};
+    // The build tree, then an installed tree wherever it was moved, then the configured prefix.
+    QStringList folders{QDir(applicationDir).absoluteFilePath(QStringLiteral("../data")),
+                        QDir(applicationDir).absoluteFilePath(QStringLiteral("../share/versilla/data"))};
     const QString installDir = QStringLiteral(VERSILLA_INSTALL_DATA_DIR);
     if (!installDir.isEmpty()) folders << installDir;
     return folders;

@@ -14,7 +14,7 @@ QString findDataFolder(const QString& option, const QString& currentDir, const Q
                        const QStringList& installed);
 
 /// The installed data folders next to the program: the build tree's
-/// `<bin>/../data` and `<prefix>/share/versilla/data`.
+/// `<bin>/../data`, `<bin>/../share/versilla/data` and `<prefix>/share/versilla/data`.
 QStringList installedDataFolders(const QString& applicationDir);
 
 /// Copies every file of `from` (recursively) into `to`, creating folders;

@@ -19,6 +19,9 @@ public:
     /// cannot be opened at all).
     bool acquired() const { return m_acquired; }
     QString path() const { return m_path; }
+    /// The local socket beside the lock, on which the holder takes files
+    /// handed over by later starts.
+    QString socketPath() const { return m_path + QStringLiteral(".socket"); }
 
 private:
     QString m_path;

@@ -394,10 +394,16 @@ void LyricTextTab::s3_ladenClick() {
     if (!form) return;
     const std::optional<QString> chosen = form->dialogs().chooseTextToOpen(form);
     if (!chosen) return;
-    m_currentFile = QString::fromStdString(song::textFileNameAfterLoad(chosen->toStdString()));
+    loadTextFile(*chosen);
+}
+
+void LyricTextTab::loadTextFile(const QString& path) {
+    TForm1* form = host();
+    if (!form) return;
+    m_currentFile = QString::fromStdString(song::textFileNameAfterLoad(path.toStdString()));
     // Emptied first, so a file that cannot be read leaves an empty box.
     s4_text->clear();
-    const song::LyricTextLoad load = song::loadLyricText(toPath(*chosen));
+    const song::LyricTextLoad load = song::loadLyricText(toPath(path));
     if (!load.status) {
         form->dialogs().showEngineError(form, QString::fromStdString(load.status.message()));
         return;

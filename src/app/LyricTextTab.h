@@ -84,6 +84,9 @@ public:
     void s3_stClick();
     void s4_ladenmidifileClick();
     void s3_ladenClick();
+    /// Loads the lyric text file `path` as "Text laden" does after its dialog
+    /// (a file that cannot be read leaves an empty box and shows the cause).
+    void loadTextFile(const QString& path);
     void s4_speichernClick();
     void s4_speichernunterClick();
 

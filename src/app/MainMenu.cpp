@@ -7,6 +7,8 @@ namespace versilla::app {
 
 namespace {
 
+const char* const kUnnumbered = "versillaUnnumbered";
+
 QAction* addItem(QMenu* menu, const char* name, const QString& text, const QKeySequence& keys = {}) {
     QAction* action = menu->addAction(text);
     action->setObjectName(QString::fromLatin1(name));
@@ -27,6 +29,11 @@ MainMenu::MainMenu(QWidget* parent) : QMenuBar(parent) {
     QMenu* datei = addMenu(QStringLiteral("&Datei"));
     datei->setObjectName(QStringLiteral("Datei1"));
     Oeffnen1 = addItem(datei, "Oeffnen1", QStringLiteral("Ö&ffnen"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    ZuletztGeoeffnet1 = new QMenu(QStringLiteral("&Zuletzt geöffnet"), datei);
+    ZuletztGeoeffnet1->setObjectName(QStringLiteral("ZuletztGeoeffnet1"));
+    QAction* recent = datei->addMenu(ZuletztGeoeffnet1);
+    recent->setObjectName(QStringLiteral("ZuletztGeoeffnet1"));
+    recent->setProperty(kUnnumbered, true);
     Schliessen1 = addItem(datei, "Schliessen1", QStringLiteral("S&chließen"));
     Speichern1 = addItem(datei, "Speichern1", QStringLiteral("&Speichern"), QKeySequence(Qt::CTRL | Qt::Key_S));
     LiedtextExportieren1 = addItem(datei, "LiedtextExportieren1", QStringLiteral("Liedtext &exportieren …"));
@@ -77,8 +84,13 @@ QMenu* MainMenu::menu(int m) const {
 
 QAction* MainMenu::item(int m, int k) const {
     QMenu* top = menu(m);
-    if (!top || k < 0 || k >= top->actions().size()) return nullptr;
-    return top->actions().at(k);
+    if (!top || k < 0) return nullptr;
+    int n = 0;
+    for (QAction* action : top->actions()) {
+        if (action->property(kUnnumbered).toBool()) continue;
+        if (n++ == k) return action;
+    }
+    return nullptr;
 }
 
 } // namespace versilla::app

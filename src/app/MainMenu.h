@@ -38,6 +38,9 @@ public:
     QAction* Rueckgaengig1;    ///< undo of the last edit of the assignment list
     QAction* Wiederholen1;     ///< redo
     QAction* Einrasttoleranz1; ///< the snapping tolerance in ms
+    /// "Zuletzt geöffnet": the recent songs. Its item is not numbered: the
+    /// caption keys count the items around it.
+    QMenu* ZuletztGeoeffnet1;
     QAction* Hilfe1;
     QAction* UeberVersilla1;
 

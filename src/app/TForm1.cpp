@@ -119,6 +119,8 @@ TForm1::TForm1(Services services)
     connectSongCommands();
     connectWordTableCommands();
     m_info = new TForm5(m_localizer, this);
+    // Songs and lyric texts may be dropped anywhere on the window.
+    setAcceptDrops(true);
     // The window sees every key before its controls do.
     qApp->installEventFilter(this);
 }
@@ -273,6 +275,7 @@ void TForm1::mainWindowTexts() {
     title = windowTitle();
     applyMenuTexts();
     applySingleTexts();
+    applyDesktopTexts();
     if (m_undo) {
         m_undo->setDefaultName(stepName(15));
         updateUndoItems();

@@ -171,6 +171,20 @@ public:
     /// The name of an undo step: text of message 21/`number`.
     QString stepName(int number) const;
 
+    // Files from the desktop (TForm1Desktop.cpp).
+    /// A song handed over by the command line, a later start, a drop or the
+    /// recent songs: opened as "Öffnen" opens the chosen file, its questions
+    /// first. Waits while a dialog is open, the first activation is pending, a
+    /// command runs or the song plays. A name that is not a song (.mid, .midi,
+    /// .kar) or no file shows 1/220. Of several waiting files the last opens.
+    void openFromDesktop(const QString& path);
+    /// True for the names opened as songs: .mid, .midi, .kar (any case).
+    static bool isSongName(const QString& path);
+    /// The songs last opened or saved, newest first, at most 8.
+    QStringList recentSongs() const;
+    /// The file "Versilla.ini" in the data folder: what the desktop side keeps.
+    QString desktopSettingsPath() const;
+
     // Tab switching.
     /// Before a switch to tab `index`: false refuses it (1/28 no song, 1/29 playing).
     bool PageControl1Changing(int index);
@@ -277,6 +291,8 @@ private:
     void fillPanes();
     void mirrorListMarks();
     void setSpurnameEditable(bool editable);
+    /// Open with `chooser` answering the song dialog: the questions, then the file.
+    void openWith(song::SongFileChooser& chooser);
     void afterOpen();
     void afterWrite();
     void afterUndo();
@@ -286,6 +302,15 @@ private:
     /// Opening a song with no melody channel: the melody channel dialog with the
     /// song's suggestion; a chosen channel is stored as "MELODIE".
     std::optional<std::int32_t> proposeMelodyChannel(const song::MelodySuggestion& suggestion);
+    /// Desktop helpers (TForm1Desktop.cpp).
+    void rememberRecentSong(const QString& path);
+    void forgetRecentSongs();
+    void fillRecentMenu();
+    void applyDesktopTexts();
+    bool desktopOpenWaits() const;
+    void openDesktopFiles();
+    /// A song or (on tab 3) a lyric text dragged onto the window. True when taken.
+    bool handleDrop(QObject* watched, QEvent* event);
     /// Tab switching helpers (TForm1Tabs.cpp).
     void goBack();
     void freezeDrawing(bool frozen);
@@ -348,6 +373,9 @@ private:
     int m_firstActivationRuns = 0;
     bool m_ended = false;
     bool m_closed = false;
+    QStringList m_desktopFiles;
+    /// The open song's file as it is on disk: the one opened, then the one saved.
+    QString m_diskPath;
 };
 
 } // namespace versilla::app

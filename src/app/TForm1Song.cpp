@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QLabel>
@@ -61,6 +62,25 @@ public:
 private:
     song::SongFileChooser& m_inner;
     QPushButton* m_end;
+};
+
+// Remembers the file the user chose: the window names it as it is on disk,
+// while the song keeps the name saving proposes (a ".kar" may become "….kar.mid").
+class RecordingChooser : public song::SongFileChooser {
+public:
+    RecordingChooser(song::SongFileChooser& inner, QString& chosen) : m_inner(inner), m_chosen(chosen) {}
+    std::optional<std::string> chooseSongToOpen(const std::string& preset) override {
+        std::optional<std::string> path = m_inner.chooseSongToOpen(preset);
+        if (path) m_chosen = QString::fromStdString(*path);
+        return path;
+    }
+    std::optional<std::string> chooseSaveName(const std::string& folder, const std::string& proposedName) override {
+        return m_inner.chooseSaveName(folder, proposedName);
+    }
+
+private:
+    song::SongFileChooser& m_inner;
+    QString& m_chosen;
 };
 
 } // namespace
@@ -160,7 +180,7 @@ void TForm1::showFacts() {
 }
 
 void TForm1::setSongCaption() {
-    setWindowTitle(title + QStringLiteral(", Midifile: ") + QString::fromStdString(m_workspace->facts().path));
+    setWindowTitle(title + QStringLiteral(", Midifile: ") + m_diskPath);
 }
 
 void TForm1::fillPanes() {
@@ -189,10 +209,19 @@ void TForm1::setSpurnameEditable(bool editable) {
 
 void TForm1::s1_oeffnenClick() {
     if (!m_workspace || m_state.playing) return;
+    openWith(*m_chooser);
+}
+
+void TForm1::openWith(song::SongFileChooser& chooser) {
     syncWorkspaceSettings();
-    const song::CommandResult result = m_workspace->open(*m_prompter, *m_chooser);
+    QString chosen;
+    RecordingChooser recording(chooser, chosen);
+    const song::CommandResult result = m_workspace->open(*m_prompter, recording);
     showReadFaults(result.faults);
-    if (result.done()) afterOpen();
+    if (result.done()) {
+        m_diskPath = chosen;
+        afterOpen();
+    }
     report(result);
 }
 
@@ -201,7 +230,10 @@ void TForm1::openSongFile(const std::string& path) {
     syncWorkspaceSettings();
     const song::CommandResult result = m_workspace->openFile(path);
     showReadFaults(result.faults);
-    if (result.done()) afterOpen();
+    if (result.done()) {
+        m_diskPath = QString::fromStdString(path);
+        afterOpen();
+    }
     report(result);
 }
 
@@ -221,6 +253,7 @@ void TForm1::afterOpen() {
     // A text assignment in progress ends with the song it belonged to.
     if (TabSheet5->s5_abbrechen->isEnabled()) TabSheet5->s5_abbrechen->click();
     setSongCaption();
+    rememberRecentSong(m_diskPath);
     PageControl1->setCurrentIndex(0);
     s1_liedtextinfo->setText(lyricKindsText());
     showFacts();
@@ -377,7 +410,9 @@ void TForm1::Speichern1Click() {
     if (songOpen()) showFacts();
     if (m_workspace->facts().shownBpm != bpmBefore) Panel2->s1_weiter->setEnabled(false);
     if (result.done()) {
+        m_diskPath = QString::fromStdString(m_workspace->facts().path);
         setSongCaption();
+        rememberRecentSong(m_diskPath);
         const QString name = QFileInfo(QString::fromStdString(m_workspace->facts().path)).fileName();
         const QString saved = confirmationText(184, {name});
         confirm(channel.isEmpty() ? saved : saved + QStringLiteral("  \u00B7  ") + channel);
