@@ -274,6 +274,21 @@ std::string LyricTextTab::text() const {
     return boxTextToBytes(s4_text->document()->toRawText());
 }
 
+std::string LyricTextTab::textUtf8() const {
+    QString text = s4_text->document()->toRawText();
+    text.replace(QChar(0x2029), QLatin1Char('\n'));
+    text.replace(QChar(0x2028), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toUtf8().toStdString();
+}
+
+void LyricTextTab::setTextUtf8(std::string_view utf8) {
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s4_text->setPlainText(text);
+}
+
 void LyricTextTab::setText(std::string_view bytes) {
     QString text = toQString(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -397,12 +412,15 @@ void LyricTextTab::s3_ladenClick() {
     m_currentFile = QString::fromStdString(song::textFileNameAfterLoad(chosen->toStdString()));
     // Emptied first, so a file that cannot be read leaves an empty box.
     s4_text->clear();
-    const song::LyricTextLoad load = song::loadLyricText(toPath(*chosen));
+    m_encoding.reset();
+    const song::DecodedLyricText load = song::loadLyricTextFile(toPath(*chosen));
     if (!load.status) {
         form->dialogs().showEngineError(form, QString::fromStdString(load.status.message()));
         return;
     }
-    setText(load.text);
+    // Saving writes the encoding the file came in, so other tools read it as before.
+    m_encoding = load.encoding;
+    setTextUtf8(load.utf8);
 }
 
 void LyricTextTab::s4_speichernClick() {
@@ -426,7 +444,9 @@ void LyricTextTab::s4_speichernunterClick() {
 }
 
 bool LyricTextTab::writeTo(const QString& path) {
-    const song::SongStatus status = song::saveLyricText(toPath(path), text());
+    const std::string utf8 = textUtf8();
+    const text::TextEncoding encoding = m_encoding ? *m_encoding : song::encodingForNewText(utf8);
+    const song::SongStatus status = song::saveLyricTextFile(toPath(path), utf8, encoding);
     if (status) return true;
     if (TForm1* form = host()) form->dialogs().showEngineError(form, QString::fromStdString(status.message()));
     return false;
