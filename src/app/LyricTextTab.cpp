@@ -27,6 +27,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <cstdio>
 
 namespace versilla::app {
 
@@ -332,6 +333,21 @@ void LyricTextTab::hyphenationCommand() {
     const QTextCursor cursor = s4_text->textCursor();
     if (cursor.hasSelection() && cursor.selectionStart() != 0) {
         inform(form, MessageId{1, 78});
+        return;
+    }
+    // Hyphenation works on Windows-1252 text; a character beyond it (a loaded
+    // Cyrillic or Polish text) would come back as "?", so the text is left alone.
+    for (const char32_t cp : s4_text->toPlainText().toUcs4()) {
+        if (text::codePointToCp1252(cp) || cp == 0x2029 || cp == 0x2028) continue;
+        Prompt prompt;
+        prompt.message = MessageId{1, 207};
+        char code[16];
+        std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(cp));
+        prompt.appendText = code;
+        prompt.icon = PromptIcon::Information;
+        prompt.buttons = PromptButtons::Ok;
+        prompt.defaultAnswer = Answer::Ok;
+        form->prompter().ask(prompt);
         return;
     }
     // The preamble in bytes: a line end in the box is CR LF in the text.
