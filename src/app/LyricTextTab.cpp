@@ -283,6 +283,12 @@ std::string LyricTextTab::textUtf8() const {
     return text.toUtf8().toStdString();
 }
 
+std::optional<char32_t> LyricTextTab::firstBeyondCodePage() const {
+    for (const char32_t cp : s4_text->toPlainText().toUcs4())
+        if (!text::codePointToCp1252(cp) && cp != 0x2029 && cp != 0x2028) return cp;
+    return std::nullopt;
+}
+
 void LyricTextTab::setTextUtf8(std::string_view utf8) {
     QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -337,12 +343,11 @@ void LyricTextTab::hyphenationCommand() {
     }
     // Hyphenation works on Windows-1252 text; a character beyond it (a loaded
     // Cyrillic or Polish text) would come back as "?", so the text is left alone.
-    for (const char32_t cp : s4_text->toPlainText().toUcs4()) {
-        if (text::codePointToCp1252(cp) || cp == 0x2029 || cp == 0x2028) continue;
+    if (const std::optional<char32_t> beyond = firstBeyondCodePage()) {
         Prompt prompt;
         prompt.message = MessageId{1, 207};
         char code[16];
-        std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(cp));
+        std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(*beyond));
         prompt.appendText = code;
         prompt.icon = PromptIcon::Information;
         prompt.buttons = PromptButtons::Ok;

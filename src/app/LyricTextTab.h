@@ -75,6 +75,10 @@ public:
     /// Replaces the text of `s4_text` with UTF-8 text (CR LF, CR or LF end a line).
     void setTextUtf8(std::string_view utf8);
 
+    /// The first character of `s4_text` that Windows-1252 cannot hold (the
+    /// hyphenation and the assignment work on that code page); nullopt: none.
+    std::optional<char32_t> firstBeyondCodePage() const;
+
     /// The current text file (empty: none).
     const QString& currentFile() const { return m_currentFile; }
     /// The encoding the current text file was read in (nullopt: a new text).
