@@ -27,6 +27,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <cstdio>
 
 namespace versilla::app {
 
@@ -274,6 +275,27 @@ std::string LyricTextTab::text() const {
     return boxTextToBytes(s4_text->document()->toRawText());
 }
 
+std::string LyricTextTab::textUtf8() const {
+    QString text = s4_text->document()->toRawText();
+    text.replace(QChar(0x2029), QLatin1Char('\n'));
+    text.replace(QChar(0x2028), QLatin1Char('\n'));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text.toUtf8().toStdString();
+}
+
+std::optional<char32_t> LyricTextTab::firstBeyondCodePage() const {
+    for (const char32_t cp : s4_text->toPlainText().toUcs4())
+        if (!text::codePointToCp1252(cp) && cp != 0x2029 && cp != 0x2028) return cp;
+    return std::nullopt;
+}
+
+void LyricTextTab::setTextUtf8(std::string_view utf8) {
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    s4_text->setPlainText(text);
+}
+
 void LyricTextTab::setText(std::string_view bytes) {
     QString text = toQString(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -317,6 +339,20 @@ void LyricTextTab::hyphenationCommand() {
     const QTextCursor cursor = s4_text->textCursor();
     if (cursor.hasSelection() && cursor.selectionStart() != 0) {
         inform(form, MessageId{1, 78});
+        return;
+    }
+    // Hyphenation works on Windows-1252 text; a character beyond it (a loaded
+    // Cyrillic or Polish text) would come back as "?", so the text is left alone.
+    if (const std::optional<char32_t> beyond = firstBeyondCodePage()) {
+        Prompt prompt;
+        prompt.message = MessageId{1, 207};
+        char code[16];
+        std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(*beyond));
+        prompt.appendText = code;
+        prompt.icon = PromptIcon::Information;
+        prompt.buttons = PromptButtons::Ok;
+        prompt.defaultAnswer = Answer::Ok;
+        form->prompter().ask(prompt);
         return;
     }
     // The preamble in bytes: a line end in the box is CR LF in the text.
@@ -403,12 +439,15 @@ void LyricTextTab::loadTextFile(const QString& path) {
     m_currentFile = QString::fromStdString(song::textFileNameAfterLoad(path.toStdString()));
     // Emptied first, so a file that cannot be read leaves an empty box.
     s4_text->clear();
-    const song::LyricTextLoad load = song::loadLyricText(toPath(path));
+    m_encoding.reset();
+    const song::DecodedLyricText load = song::loadLyricTextFile(toPath(path));
     if (!load.status) {
         form->dialogs().showEngineError(form, QString::fromStdString(load.status.message()));
         return;
     }
-    setText(load.text);
+    // Saving writes the encoding the file came in, so other tools read it as before.
+    m_encoding = load.encoding;
+    setTextUtf8(load.utf8);
 }
 
 void LyricTextTab::s4_speichernClick() {
@@ -432,7 +471,9 @@ void LyricTextTab::s4_speichernunterClick() {
 }
 
 bool LyricTextTab::writeTo(const QString& path) {
-    const song::SongStatus status = song::saveLyricText(toPath(path), text());
+    const std::string utf8 = textUtf8();
+    const text::TextEncoding encoding = m_encoding ? *m_encoding : song::encodingForNewText(utf8);
+    const song::SongStatus status = song::saveLyricTextFile(toPath(path), utf8, encoding);
     if (status) return true;
     if (TForm1* form = host()) form->dialogs().showEngineError(form, QString::fromStdString(status.message()));
     return false;

@@ -2,8 +2,11 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "text/Encoding.h"
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,10 +70,24 @@ public:
     /// Replaces the text of `s4_text` (Windows-1252 bytes; CR LF, CR or LF end a line).
     void setText(std::string_view bytes);
 
+    /// The text of `s4_text` as UTF-8 with CR LF line ends, every character kept.
+    std::string textUtf8() const;
+    /// Replaces the text of `s4_text` with UTF-8 text (CR LF, CR or LF end a line).
+    void setTextUtf8(std::string_view utf8);
+
+    /// The first character of `s4_text` that Windows-1252 cannot hold (the
+    /// hyphenation and the assignment work on that code page); nullopt: none.
+    std::optional<char32_t> firstBeyondCodePage() const;
+
     /// The current text file (empty: none).
     const QString& currentFile() const { return m_currentFile; }
+    /// The encoding the current text file was read in (nullopt: a new text).
+    const std::optional<text::TextEncoding>& currentEncoding() const { return m_encoding; }
     /// Opening a song forgets the current text file.
-    void clearCurrentFile() { m_currentFile.clear(); }
+    void clearCurrentFile() {
+        m_currentFile.clear();
+        m_encoding.reset();
+    }
 
     /// Text from the song: `items` is the song lyric list. With `ask` message
     /// 1/35 is asked first and No leaves the text alone (the button asks,
@@ -128,6 +145,7 @@ private:
 
     song::Workspace* m_workspace = nullptr;
     QString m_currentFile;
+    std::optional<text::TextEncoding> m_encoding;
     std::unique_ptr<text::TQuillonHyphenator> m_hyphenator;
     std::filesystem::path m_dictionaryFolder;
 };

@@ -11,6 +11,9 @@
 #include "core/TimeText.h"
 
 #include <QLabel>
+#include <cstdio>
+#include <optional>
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -162,7 +165,15 @@ void TForm1::setUpPlayerButtons(int index) {
 
 void TForm1::enterAssignmentTab() {
     // Rebuilds the assignment text only when the lyric text changed since the last visit.
-    TabSheet5->enterTab(TabSheet4->text());
+    const bool rebuilt = TabSheet5->enterTab(TabSheet4->text());
+    // The assignment holds Windows-1252: say so rather than let "?" syllables pass unnoticed.
+    if (rebuilt) {
+        if (const std::optional<char32_t> beyond = TabSheet4->firstBeyondCodePage()) {
+            char code[16];
+            std::snprintf(code, sizeof code, " U+%04X", static_cast<unsigned>(*beyond));
+            showRefusal(*m_prompter, Refusal{MessageId{1, 208}, code, {}, PromptIcon::Information});
+        }
+    }
     Panel2->s1_abspielen->setFocus();
 }
 

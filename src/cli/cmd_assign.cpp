@@ -1,6 +1,6 @@
 // versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]
 //                    [--intro-lines K] [--hyphenate de|en|CODE] [--dict-dir DIR]
-//                    [--encoding cp1252|utf-8] [--as lyric|text|both]
+//                    [--encoding auto|utf-8|cp1252|CP] [--as lyric|text|both]
 // The automatic assignment without a window: opens SONG, takes the lyric text
 // of LYRICS, optionally splits it into syllables, gives every syllable the time of
 // the next note of the melody channel, writes the lyrics into the song as
@@ -18,6 +18,7 @@
 #include "song/SongWriter.h"
 #include "song/WorkingCopies.h"
 #include "text/CodePage1252.h"
+#include "text/Encoding.h"
 #include "text/LineEnds.h"
 #include "text/HyphenDictionaries.h"
 
@@ -36,7 +37,7 @@ constexpr const char* kName = "assign";
 constexpr const char* kHelp =
     "usage: versilla-cli assign SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich]\n"
     "                           [--intro-lines K] [--hyphenate de|en|CODE] [--dict-dir DIR]\n"
-    "                           [--encoding cp1252|utf-8] [--as lyric|text|both] [--salvage]\n"
+    "                           [--encoding auto|utf-8|cp1252|CP] [--as lyric|text|both] [--salvage]\n"
     "\n"
     "Gives every syllable of the lyric text LYRICS the time of one note of the\n"
     "melody channel, in order, writes the syllables into SONG as lyric events and\n"
@@ -56,9 +57,10 @@ constexpr const char* kHelp =
     "                     hyphenate --list\" prints it) first; without it the\n"
     "                     text's own \"-\" marks count\n"
     "  --dict-dir DIR     the folder of the dictionaries (default /usr/share/hyphen)\n"
-    "  --encoding E       LYRICS is Windows-1252 (cp1252, the default, as the\n"
-    "                     editor's text files) or UTF-8 (utf-8; a leading byte order\n"
-    "                     mark is ignored)\n"
+    "  --encoding E       the encoding of LYRICS: auto (the default: a byte order\n"
+    "                     mark, else UTF-8 when the file is valid UTF-8, else\n"
+    "                     Windows-1252), utf-8, utf-16le, utf-16be, or an 8-bit\n"
+    "                     code page (cp1252, cp1250, cp1251, koi8-r, iso-8859-2 ...)\n"
     "  --as K             write the syllables as lyric events (lyric, the default),\n"
     "                     as Soft Karaoke text events (text, the .kar layout) or both\n"
     "  --salvage          write even when SONG is damaged: what could be read of it\n"
@@ -134,7 +136,7 @@ int assignCommand(const std::vector<std::string>& args, const DamagedSongRule& r
     std::int32_t introLines = 0;
     std::optional<std::string> hyphenate;
     std::filesystem::path dictFolder = text::systemDictionaryFolder();
-    bool utf8 = false;
+    std::optional<text::TextEncoding> encoding; // nullopt: detected
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -169,13 +171,10 @@ int assignCommand(const std::vector<std::string>& args, const DamagedSongRule& r
                 return usageError(kName, "--dict-dir takes a folder");
             dictFolder = args[++i];
         } else if (arg == "--encoding") {
-            if (hasValue && args[i + 1] == "cp1252")
-                utf8 = false;
-            else if (hasValue && args[i + 1] == "utf-8")
-                utf8 = true;
-            else
-                return usageError(kName, "--encoding takes cp1252 or utf-8");
-            ++i;
+            if (!hasValue || !text::knownEncodingName(args[i + 1]))
+                return usageError(kName, "--encoding takes auto, utf-8, utf-16le, utf-16be or an 8-bit code page "
+                                         "such as cp1252, cp1250, cp1251, koi8-r, iso-8859-2");
+            encoding = text::encodingFromName(args[++i]);
         } else if (arg.size() > 1 && arg[0] == '-') {
             return usageError(kName, "unknown option '" + arg + "'");
         } else {
@@ -205,23 +204,24 @@ int assignCommand(const std::vector<std::string>& args, const DamagedSongRule& r
     const song::LyricTextLoad load = song::loadLyricText(paths[1]);
     if (!load.status)
         return fail(load.status.message());
-    std::string lyricText = load.text;
-    if (utf8) {
-        std::string_view input(lyricText);
-        if (input.substr(0, 3) == "\xEF\xBB\xBF")
-            input.remove_prefix(3);
-        const text::Cp1252Result converted = text::utf8ToCp1252(input);
-        if (!converted.ok) {
-            char where[96];
-            if (converted.offending == 0)
-                std::snprintf(where, sizeof where, "invalid UTF-8 at byte %zu", converted.offendingAt);
-            else
-                std::snprintf(where, sizeof where, "the character U+%04X at byte %zu has no Windows-1252 byte",
-                              static_cast<unsigned>(converted.offending), converted.offendingAt);
-            return fail(paths[1] + ": " + where);
-        }
-        lyricText = converted.bytes;
+    if (encoding && encoding->kind == text::TextEncoding::Kind::Utf8 && !text::isValidUtf8(load.text)) {
+        std::size_t at = 0;
+        while (at < load.text.size() && text::nextCodePoint(load.text, at))
+            ;
+        char where[64];
+        std::snprintf(where, sizeof where, "invalid UTF-8 near byte %zu", at == 0 ? 0 : at - 1);
+        return fail(paths[1] + ": " + where);
     }
+    const text::DecodedText decoded = text::decodeText(load.text, encoding);
+    // The working text is still held in Windows-1252.
+    const text::Cp1252Result converted = text::utf8ToCp1252(decoded.utf8);
+    if (!converted.ok) {
+        char where[96];
+        std::snprintf(where, sizeof where, "the character U+%04X at byte %zu has no Windows-1252 byte",
+                      static_cast<unsigned>(converted.offending), converted.offendingAt);
+        return fail(paths[1] + " (" + decoded.encoding.displayName() + "): " + where);
+    }
+    std::string lyricText = converted.bytes;
     lyricText = text::bareLfToCrLf(lyricText);
     if (hyphenate)
         lyricText = hyphenation.hyphenate(lyricText, lengthOfLines(lyricText, introLines));
@@ -303,7 +303,7 @@ int assignCommand(const std::vector<std::string>& args, const DamagedSongRule& r
 
 const SongWritingCommand reg(kName,
                   "SONG LYRICS -o OUT [--melody N] [--text-channel N] [--gleich] [--intro-lines K] "
-                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding cp1252|utf-8] [--as lyric|text|both]   "
+                  "[--hyphenate de|en|CODE] [--dict-dir DIR] [--encoding auto|utf-8|cp1252|CP] [--as lyric|text|both]   "
                   "(--help for details)",
                   &assignCommand);
 

@@ -3,10 +3,12 @@
 #include "HyphenationChoice.h"
 
 #include "text/CodePage1252.h"
+#include "text/Encoding.h"
 #include "text/LineEnds.h"
 #include "text/HyphenDictionaries.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace {
@@ -16,25 +18,28 @@ using namespace versilla::text;
 constexpr const char* kName = "hyphenate";
 
 constexpr const char* kHelp =
-    "usage: versilla-cli hyphenate --lang de|en|CODE [--dict-dir DIR]\n"
+    "usage: versilla-cli hyphenate --lang de|en|CODE [--dict-dir DIR] [--encoding E]\n"
     "       versilla-cli hyphenate --list [--dict-dir DIR]\n"
     "\n"
-    "Splits every word of the UTF-8 text on standard input into syllables with \"-\",\n"
+    "Splits every word of the text on standard input into syllables with \"-\",\n"
     "German (de) or English (en) rules, or a hyphenation dictionary (CODE, as\n"
     "--list prints it, e.g. de_DE, fr), and prints the result as UTF-8 with CR LF\n"
     "line ends. A dictionary splits words as they are sung: a first syllable may\n"
     "be one letter, the last has at least two, and every syllable has a vowel.\n"
     "Existing \"-\" marks are replaced; the protected hyphen U+00AC and the\n"
     "protected space U+00B7 are kept. Lines ending in a bare LF are read as lines\n"
-    "(LF is taken as CR LF), so Unix text files keep their lines. A leading UTF-8\n"
-    "byte order mark is ignored.\n"
+    "(LF is taken as CR LF), so Unix text files keep their lines.\n"
     "\n"
     "  --list          print the languages: one line \"CODE<TAB>name<TAB>file\" each\n"
+    "  --encoding E    the encoding of the input: auto (the default: a byte order\n"
+    "                  mark, else UTF-8 when the text is valid UTF-8, else\n"
+    "                  Windows-1252), utf-8, utf-16le, utf-16be, or an 8-bit code\n"
+    "                  page (cp1252, cp1250, cp1251, koi8-r, iso-8859-2 ...)\n"
     "  --dict-dir DIR  the folder of the dictionaries \"hyph_*.dic\" (default\n"
     "                  /usr/share/hyphen)\n"
     "\n"
     "Exit status: 0 done, 1 the text holds a character outside Windows-1252 or is\n"
-    "not valid UTF-8, or the dictionary cannot be loaded (nothing is printed),\n"
+    "not valid UTF-8 under --encoding utf-8, or the dictionary cannot be loaded (nothing is printed),\n"
     "2 wrong command line.\n";
 
 std::string readAll(std::FILE* in, bool& ok) {
@@ -82,12 +87,18 @@ int hyphenate(const std::vector<std::string>& args) {
     std::string lang;
     bool list = false;
     std::filesystem::path folder = systemDictionaryFolder();
+    std::optional<versilla::text::TextEncoding> encoding; // nullopt: detected
     for (std::size_t i = 0; i < args.size(); ++i) {
         const bool hasValue = i + 1 < args.size();
         if (args[i] == "--lang" && hasValue && lang.empty()) {
             lang = args[++i];
         } else if (args[i] == "--dict-dir" && hasValue) {
             folder = args[++i];
+        } else if (args[i] == "--encoding" && hasValue) {
+            if (!versilla::text::knownEncodingName(args[i + 1]))
+                return versilla::cli::usageError(kName, "--encoding takes auto, utf-8, utf-16le, utf-16be or an "
+                                                        "8-bit code page such as cp1252, cp1250, cp1251");
+            encoding = versilla::text::encodingFromName(args[++i]);
         } else if (args[i] == "--list") {
             list = true;
         } else {
@@ -118,7 +129,10 @@ int hyphenate(const std::vector<std::string>& args) {
         std::fprintf(stderr, "versilla-cli %s: cannot read standard input\n", kName);
         return 1;
     }
-    std::string_view utf8(input);
+    // Forced UTF-8 is checked as it stands; anything else is decoded first.
+    const bool strictUtf8 = encoding && encoding->kind == versilla::text::TextEncoding::Kind::Utf8;
+    const std::string decoded = strictUtf8 ? input : versilla::text::decodeText(input, encoding).utf8;
+    std::string_view utf8(decoded);
     if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
         utf8.remove_prefix(3);
 

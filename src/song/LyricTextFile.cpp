@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <system_error>
 
 namespace versilla::song {
@@ -91,6 +92,45 @@ SongStatus saveLyricText(const std::filesystem::path& path, std::string_view tex
     if (std::filesystem::is_directory(path, ec))
         return SongStatus::failure(path.string() + ": is a folder, not a file");
     return writeFileAtomically(path, text);
+}
+
+DecodedLyricText loadLyricTextFile(const std::filesystem::path& path, const std::optional<text::TextEncoding>& forced,
+                                   const text::TextEncoding& fallback)
+{
+    DecodedLyricText result;
+    LyricTextLoad load = loadLyricText(path);
+    result.status = load.status;
+    if (!load.status)
+        return result;
+    text::DecodedText decoded = text::decodeText(load.text, forced, fallback);
+    result.utf8 = std::move(decoded.utf8);
+    result.encoding = decoded.encoding;
+    return result;
+}
+
+text::TextEncoding encodingForNewText(std::string_view utf8)
+{
+    if (text::encodeText(utf8, text::TextEncoding::windows1252()).ok)
+        return text::TextEncoding::windows1252();
+    return text::TextEncoding::utf8();
+}
+
+SongStatus saveLyricTextFile(const std::filesystem::path& path, std::string_view utf8,
+                             const text::TextEncoding& encoding)
+{
+    const text::EncodedText encoded = text::encodeText(utf8, encoding);
+    if (!encoded.ok) {
+        char what[64];
+        if (encoded.offending == 0)
+            std::snprintf(what, sizeof what, "invalid UTF-8 at byte %zu", encoded.offendingAt);
+        else
+            std::snprintf(what, sizeof what, "U+%04X cannot be written in ", static_cast<unsigned>(encoded.offending));
+        std::string reason = what;
+        if (encoded.offending != 0)
+            reason += encoding.displayName();
+        return SongStatus::failure(path.string() + ": " + reason);
+    }
+    return saveLyricText(path, encoded.bytes);
 }
 
 } // namespace versilla::song

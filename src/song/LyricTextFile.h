@@ -3,8 +3,10 @@
 // song's lyrics, the lyric text file (8-bit, CR LF, marks as single bytes, no
 // header or terminator), its naming rules and the questions the commands ask.
 #include "song/SongStatus.h"
+#include "text/Encoding.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,5 +54,31 @@ LyricTextLoad loadLyricText(const std::filesystem::path& path);
 /// complete, so a failed save leaves an existing file as it was. Fails with the
 /// path and the system's reason.
 SongStatus saveLyricText(const std::filesystem::path& path, std::string_view text);
+
+/// What loading a lyric text file in its encoding gives.
+struct DecodedLyricText {
+    SongStatus status;           ///< failure: the path and the system's reason
+    std::string utf8;            ///< the text as UTF-8 (NFC); empty after a failure
+    text::TextEncoding encoding; ///< what the file was read as; saving writes it again
+};
+
+/// Reads the file at `path` and decodes it: in `forced` when given, else by its
+/// byte-order mark, else as UTF-8 when it is valid UTF-8, else in the 8-bit
+/// `fallback` (the options' code page, Windows-1252 by default). Fails as
+/// loadLyricText().
+DecodedLyricText loadLyricTextFile(const std::filesystem::path& path,
+                                   const std::optional<text::TextEncoding>& forced = std::nullopt,
+                                   const text::TextEncoding& fallback = text::TextEncoding::windows1252());
+
+/// The encoding a text without one (a new text) is saved in: Windows-1252 when
+/// every character has a byte there, as files were always written, else UTF-8.
+/// Never fails.
+text::TextEncoding encodingForNewText(std::string_view utf8);
+
+/// Writes the UTF-8 `utf8` to `path` in `encoding` as saveLyricText() writes.
+/// Fails with the path and the first character the encoding cannot hold (the
+/// file is then left as it was), or as saveLyricText().
+SongStatus saveLyricTextFile(const std::filesystem::path& path, std::string_view utf8,
+                             const text::TextEncoding& encoding);
 
 } // namespace versilla::song

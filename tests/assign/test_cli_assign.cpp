@@ -165,4 +165,25 @@ TEST_F(CliAssign, Utf8TextIsConverted)
     EXPECT_NE(readAll(dir / "out.mid").find("Gr\xFC\xDF" "e"), std::string::npos);
 }
 
+TEST_F(CliAssign, TextEncodingIsDetected)
+{
+    // UTF-8 without any option: "ä" is C3 A4, and A4 is the no-space mark in
+    // Windows-1252; read as such, the syllable was refused.
+    ASSERT_EQ(run("M\xC3\xA4" "d-chen", ""), 0) << err();
+    EXPECT_NE(readAll(dir / "out.mid").find("M\xE4" "d"), std::string::npos);
+    // A Windows-1252 file (not valid UTF-8) still reads as before.
+    ASSERT_EQ(run("Gr\xFC\xDF" "e", ""), 0) << err();
+    EXPECT_NE(readAll(dir / "out.mid").find("Gr\xFC\xDF" "e"), std::string::npos);
+    // UTF-16 with its byte order mark.
+    ASSERT_EQ(run(std::string("\xFF\xFEG\0\xFC\0", 6), ""), 0) << err();
+    EXPECT_NE(readAll(dir / "out.mid").find("G\xFC"), std::string::npos);
+    // A named code page: "\xE0" is "à" in Windows-1252, "ŕ" in Windows-1250 (no 1252 byte).
+    EXPECT_EQ(run("\xE0", "--encoding cp1250"), 1);
+    EXPECT_NE(err().find("U+0155"), std::string::npos) << err();
+    EXPECT_NE(err().find("Windows-1250"), std::string::npos) << err();
+    EXPECT_EQ(run("a", "--encoding no-such-page"), 2);
+    EXPECT_EQ(run("a\xFF", "--encoding utf-8"), 1);
+    EXPECT_NE(err().find("invalid UTF-8"), std::string::npos) << err();
+}
+
 } // namespace

@@ -106,6 +106,36 @@ TEST_F(TextFileTest, SaveAndLoadKeepEveryByte)
     EXPECT_EQ(files, 1);
 }
 
+TEST_F(TextFileTest, FilesAreReadAndWrittenInTheirEncoding)
+{
+    const fs::path file = dir / "lied.txt";
+    const std::vector<std::string> files = {
+        "M\xC3\xA4" "d-chen\r\n\xD0\x9B\xD1\x8E",   // UTF-8
+        "\xEF\xBB\xBFM\xC3\xA4" "d-chen",                // UTF-8 with a byte order mark
+        std::string("\xFF\xFEM\0\xE4\0", 6),            // UTF-16LE
+        "M\xE4" "d-chen\xB7zwei\r\n",                    // Windows-1252, not valid UTF-8
+    };
+    for (const std::string& bytes : files) {
+        {
+            std::ofstream out(file, std::ios::binary | std::ios::trunc);
+            out << bytes;
+        }
+        const DecodedLyricText load = loadLyricTextFile(file);
+        ASSERT_TRUE(load.status);
+        EXPECT_EQ(load.utf8.substr(0, 3), "M\xC3\xA4");
+        ASSERT_TRUE(saveLyricTextFile(file, load.utf8, load.encoding));
+        EXPECT_EQ(readAll(file), bytes);
+    }
+    // A character the encoding cannot hold fails and leaves the file alone.
+    const SongStatus refused = saveLyricTextFile(file, "\xD0\x9B", versilla::text::TextEncoding::windows1252());
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.message().find("U+041B"), std::string::npos) << refused.message();
+    EXPECT_EQ(readAll(file), files.back());
+    // New texts: Windows-1252 as always when it can hold them, else UTF-8.
+    EXPECT_EQ(encodingForNewText("M\xC3\xA4" "dchen"), versilla::text::TextEncoding::windows1252());
+    EXPECT_EQ(encodingForNewText("\xD0\x9B"), versilla::text::TextEncoding::utf8());
+}
+
 TEST_F(TextFileTest, AFailedLoadGivesAnEmptyTextAndAReason)
 {
     const LyricTextLoad missing = loadLyricText(dir / "fehlt.txt");

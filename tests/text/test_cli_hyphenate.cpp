@@ -66,9 +66,20 @@ TEST(CliHyphenate, CharacterOutsideTheCodePageIsRefused) {
     EXPECT_NE(r.output.find("line 2, column 6"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Hal-lo"), std::string::npos) << "nothing is printed on refusal";
 
-    const Outcome bad = runCli("--lang en", "ab\xFF" "cd", true);
+    const Outcome bad = runCli("--lang en --encoding utf-8", "ab\xFF" "cd", true);
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_NE(bad.output.find("invalid UTF-8"), std::string::npos) << bad.output;
+}
+
+TEST(CliHyphenate, InputEncodingIsDetectedOrNamed) {
+    // Not valid UTF-8: read as Windows-1252; the output is UTF-8.
+    const Outcome latin = runCli("--lang de", "M\xE4" "dchen");
+    EXPECT_EQ(latin.exitCode, 0);
+    EXPECT_EQ(latin.output, "M\xC3\xA4" "d-chen");
+    const Outcome utf16 = runCli("--lang de", std::string("\xFF\xFEM\0\xE4\0" "d\0" "c\0h\0e\0n\0", 16));
+    EXPECT_EQ(utf16.exitCode, 0);
+    EXPECT_EQ(utf16.output, "M\xC3\xA4" "d-chen");
+    EXPECT_EQ(runCli("--lang de --encoding nonsense", "a").exitCode, 2);
 }
 
 TEST(CliHyphenate, WrongCommandLine) {

@@ -176,5 +176,17 @@ TEST_F(TextTest, RefusedRowIsShownAndDropped) {
     EXPECT_EQ(selectedText(tab4().s5_text), "zwei ");
 }
 
+TEST_F(TextTest, EnteringTab4WithCharactersBeyondTheCodePageSaysSo) {
+    openSong(threeNoteSong());
+    tab3().setTextUtf8("\xD0\x9B\xD1\x8E-\xD0\xB4\xD0\xB8");
+    prompter.expect(MessageId{1, 208});
+    userSwitch(3);
+    ASSERT_EQ(window->PageControl1->currentIndex(), 3);
+    EXPECT_TRUE(prompter.allAnswered());
+    // Coming back to the same text asks nothing again.
+    userSwitch(2);
+    userSwitch(3);
+}
+
 } // namespace
 } // namespace versilla::app::testing

@@ -50,6 +50,15 @@ TEST_F(TextTest, SelectionNotAtTheStartIsRefused) {
     EXPECT_EQ(dialogs.hyphenationCalls, 0);
 }
 
+TEST_F(TextTest, TextBeyondTheCodePageIsNotHyphenatedIntoQuestionMarks) {
+    showTab(2);
+    tab3().setTextUtf8("\xD0\x9B\xD1\x8E\xD0\xB4\xD0\xB8 M\xC3\xA4" "dchen");
+    prompter.expect(MessageId{1, 207});
+    tab3().s3_st->click();
+    EXPECT_EQ(tab3().textUtf8(), "\xD0\x9B\xD1\x8E\xD0\xB4\xD0\xB8 M\xC3\xA4" "dchen");
+    EXPECT_EQ(dialogs.hyphenationCalls, 0);
+}
+
 TEST_F(TextTest, CancelledLanguageDialogChangesNothing) {
     showTab(2);
     ASSERT_TRUE(window->settings().writeInteger("SPRACHE", 1).ok());

@@ -137,6 +137,24 @@ TEST_F(TextTest, LoadingKeepsBytesAndAppendsTxtToTheRememberedName) {
     EXPECT_TRUE(tab3().currentFile().isEmpty());
 }
 
+TEST_F(TextTest, Utf8FilesShowTheirCharactersAndAreSavedAsRead) {
+    const std::string bytes = "M\xC3\xA4" "d-chen\r\n\xD0\x9B\xD1\x8E-\xD0\xB4\xD0\xB8"s;
+    const std::string path = writeFile("lied.txt", bytes);
+    dialogs.textToOpen = QString::fromStdString(path);
+    tab3().s3_laden->click();
+    EXPECT_EQ(tab3().s4_text->toPlainText(), QString::fromUtf8("M\u00e4d-chen\n\u041b\u044e-\u0434\u0438"));
+    EXPECT_EQ(tab3().text().substr(0, 4), "M\xE4" "d-");
+    tab3().s4_speichern->click();
+    EXPECT_EQ(readFile(path), bytes);
+
+    // A new text that Windows-1252 cannot hold is saved as UTF-8.
+    tab3().clearCurrentFile();
+    tab3().setTextUtf8("\xD0\x9B\xD1\x8E");
+    dialogs.textSaveName = QString::fromStdString((folder() / "neu.txt").string());
+    tab3().s4_speichern->click();
+    EXPECT_EQ(readFile((folder() / "neu.txt").string()), "\xD0\x9B\xD1\x8E");
+}
+
 TEST_F(TextTest, CancelledOrFailedLoad) {
     tab3().setText("bleibt");
     tab3().s3_laden->click(); // dialog cancelled
