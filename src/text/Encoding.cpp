@@ -144,56 +144,22 @@ std::optional<unsigned char> byteInCodePage(char32_t cp, std::string_view codePa
 } // namespace
 
 void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    utf8proc_uint8_t bytes[4];
+    const utf8proc_ssize_t n = utf8proc_encode_char(static_cast<utf8proc_int32_t>(cp), bytes);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(n));
 }
 
 std::optional<char32_t> nextCodePoint(std::string_view in, std::size_t& pos) {
-    const auto b0 = static_cast<unsigned char>(in[pos]);
-    char32_t cp = 0;
-    std::size_t len = 0;
-    if (b0 < 0x80) {
-        ++pos;
-        return b0;
-    } else if ((b0 & 0xE0) == 0xC0) {
-        cp = b0 & 0x1F;
-        len = 2;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        cp = b0 & 0x0F;
-        len = 3;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        cp = b0 & 0x07;
-        len = 4;
-    }
-    bool valid = len != 0 && pos + len <= in.size();
-    for (std::size_t k = 1; valid && k < len; ++k) {
-        const auto b = static_cast<unsigned char>(in[pos + k]);
-        if ((b & 0xC0) != 0x80)
-            valid = false;
-        else
-            cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (valid && (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) valid = false;
-    if (!valid) {
+    // utf8proc refuses overlong forms, surrogates and values past U+10FFFF.
+    utf8proc_int32_t cp = 0;
+    const utf8proc_ssize_t n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(in.data() + pos),
+                                                static_cast<utf8proc_ssize_t>(in.size() - pos), &cp);
+    if (n <= 0 || cp < 0) {
         ++pos;
         return std::nullopt;
     }
-    pos += len;
-    return cp;
+    pos += static_cast<std::size_t>(n);
+    return static_cast<char32_t>(cp);
 }
 
 bool isAscii(std::string_view bytes) {
