@@ -80,13 +80,13 @@ bool ListUndo::commitPending() {
     return added;
 }
 
-void ListUndo::restore(const std::vector<lyrics::Row>& rows, QString& error, bool& ok) {
+bool ListUndo::restore(const std::vector<lyrics::Row>& rows, QString& error) {
     m_restoring = true;
     const storage::Status status = lyrics::restoreRows(*m_list, rows);
     m_restoring = false;
-    ok = static_cast<bool>(status);
-    if (!ok)
+    if (!status)
         error = QString::fromStdString(status.message());
+    return static_cast<bool>(status);
 }
 
 bool ListUndo::undo(QString& error) {
@@ -97,8 +97,7 @@ bool ListUndo::undo(QString& error) {
     auto rows = m_history.undo();
     if (!rows)
         return false;
-    bool ok = false;
-    restore(*rows, error, ok);
+    const bool ok = restore(*rows, error);
     emit historyChanged();
     return ok;
 }
@@ -111,8 +110,7 @@ bool ListUndo::redo(QString& error) {
     auto rows = m_history.redo();
     if (!rows)
         return false;
-    bool ok = false;
-    restore(*rows, error, ok);
+    const bool ok = restore(*rows, error);
     emit historyChanged();
     return ok;
 }

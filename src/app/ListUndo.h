@@ -70,7 +70,7 @@ signals:
 private:
     void scheduleCommit();
     bool commitPending();
-    void restore(const std::vector<lyrics::Row>& rows, QString& error, bool& ok);
+    bool restore(const std::vector<lyrics::Row>& rows, QString& error);
 
     // ListListener: any change of the rows may end in a step.
     void reset() override;

@@ -321,6 +321,8 @@ private:
     void readSnapSettings();
     void updateUndoItems();
     void afterListRestored();
+    // Undo or redo one step of the list's history and show the rows it left.
+    void walkHistory(bool (ListUndo::*step)(QString&));
 
     QString m_dataDir;
     Localizer m_localizer;

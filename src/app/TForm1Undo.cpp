@@ -120,25 +120,17 @@ void TForm1::updateUndoItems() {
     MainMenu1->Wiederholen1->setEnabled(usable && history.canRedo());
 }
 
-void TForm1::Rueckgaengig1Click() {
+void TForm1::Rueckgaengig1Click() { walkHistory(&ListUndo::undo); }
+
+void TForm1::Wiederholen1Click() { walkHistory(&ListUndo::redo); }
+
+void TForm1::walkHistory(bool (ListUndo::*step)(QString&)) {
     if (!m_undo || !songOpen() || m_state.playing)
         return;
     // An edit not yet saved is dropped first, as the cancel of the row would.
     m_workspace->list().cancel();
     QString error;
-    const bool done = m_undo->undo(error);
-    if (!error.isEmpty())
-        m_dialogs->showEngineError(this, error);
-    if (done || !error.isEmpty())
-        afterListRestored();
-}
-
-void TForm1::Wiederholen1Click() {
-    if (!m_undo || !songOpen() || m_state.playing)
-        return;
-    m_workspace->list().cancel();
-    QString error;
-    const bool done = m_undo->redo(error);
+    const bool done = (m_undo.get()->*step)(error);
     if (!error.isEmpty())
         m_dialogs->showEngineError(this, error);
     if (done || !error.isEmpty())

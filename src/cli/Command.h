@@ -28,4 +28,8 @@ struct SongWritingCommand {
 /// Prints "usage: versilla-cli <name> <usage>" on standard error and returns 2.
 int usageError(const char* name, const std::string& detail = {});
 
+/// An option's whole-number value: true when `text` is all digits (an optional
+/// leading '-') and lies in [low, high]; `out` is then that value.
+bool parseInt(const std::string& text, int& out, int low, int high);
+
 } // namespace versilla::cli

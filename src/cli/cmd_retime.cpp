@@ -39,11 +39,6 @@ int fail(const std::string& message) {
     return 1;
 }
 
-bool parseInt(const std::string& text, int& out, int low, int high) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && p == end && out >= low && out <= high;
-}
 
 /// One tap time in ms: digits with an optional fraction, blanks around it;
 /// the nearest whole ms.

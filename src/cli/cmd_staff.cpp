@@ -12,7 +12,6 @@
 #include "staff/StaffLayout.h"
 #include "text/CodePage1252.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -21,11 +20,6 @@ namespace {
 
 constexpr const char* kName = "staff";
 
-bool parseInt(const std::string& text, int& out, int low, int high) {
-    const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && p == end && out >= low && out <= high;
-}
 
 std::string render(const staff::ViewState& view, int eighthCount, const staff::PageLayout& page) {
     std::string out = "{\"firstEighth\":" + std::to_string(view.firstEighth) +

@@ -1,6 +1,7 @@
 #include "Command.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -48,6 +49,12 @@ int usageError(const char* name, const std::string& detail) {
     auto it = registry().find(name);
     std::fprintf(stderr, "usage: versilla-cli %s %s\n", name, it == registry().end() ? "" : it->second.usage.c_str());
     return 2;
+}
+
+bool parseInt(const std::string& text, int& out, int low, int high) {
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && p == end && out >= low && out <= high;
 }
 
 } // namespace versilla::cli

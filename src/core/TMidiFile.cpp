@@ -857,30 +857,17 @@ void TMidiFile::SetTempo(std::uint32_t usPerQuarter) {
         m_thread->wake();
 }
 
-bool TMidiFile::ClockStep(std::int32_t elapsedMs) {
-    std::lock_guard lock(m_stepMutex);
-    const double usPerTick = m_usPerTick.load();
-    if (!(usPerTick > 0.0) || !std::isfinite(usPerTick))
-        return false;
-    const double delta = (static_cast<double>(elapsedMs) - m_playMs.load()) * 1000.0 / usPerTick;
-    const double playTicks = m_playTicks.load() + delta;
-    if (!std::isfinite(playTicks))
-        return false;
-    m_playTicks.store(playTicks);
-    const std::int32_t due = roundHalfEven(playTicks);
-    for (auto& track : m_tracks)
-        track->PlayUntil(due);
-    m_exactMs.store(elapsedMs);
-    m_playMs.store(elapsedMs, std::memory_order_release);
-    return true;
-}
+bool TMidiFile::ClockStep(std::int32_t elapsedMs) { return clockStep(elapsedMs, true); }
 
-bool TMidiFile::clockStepAt(double elapsedMs) {
+bool TMidiFile::clockStepAt(double elapsedMs) { return clockStep(elapsedMs, false); }
+
+bool TMidiFile::clockStep(double elapsedMs, bool fromWholeMs) {
     std::lock_guard lock(m_stepMutex);
     const double usPerTick = m_usPerTick.load();
     if (!(usPerTick > 0.0) || !std::isfinite(usPerTick))
         return false;
-    const double playTicks = m_playTicks.load() + (elapsedMs - m_exactMs.load()) * 1000.0 / usPerTick;
+    const double from = fromWholeMs ? static_cast<double>(m_playMs.load()) : m_exactMs.load();
+    const double playTicks = m_playTicks.load() + (elapsedMs - from) * 1000.0 / usPerTick;
     if (!std::isfinite(playTicks))
         return false;
     m_playTicks.store(playTicks);

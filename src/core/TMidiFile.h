@@ -302,6 +302,9 @@ private:
     void runTimerMessage(std::int32_t elapsedMs, std::uint32_t generation);
     /// The clock step with an exact elapsed time (fractional ms).
     bool clockStepAt(double elapsedMs);
+    /// Both steps: the position grows from the last whole-ms time (the timer's
+    /// steps) or from the last exact time (the sleeping thread's).
+    bool clockStep(double elapsedMs, bool fromWholeMs);
     /// Moves the clock to `elapsedMs` at the current rate without sending anything.
     void advanceClock(double elapsedMs);
     /// Play time now in exact ms, by the self-timed clock.
